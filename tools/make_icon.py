@@ -7,7 +7,9 @@ palette, fully opaque. It is drawn from shapes, so it can be rendered at any siz
 
   resources/sphere_snake.ico      icon resource 101: 32 x 32, 4 bits per pixel
   resources/icon_pixels.inc       the same 32 x 32 picture as RGBA bytes, for the Linux stand-in
-  resources/icons/NxN/sphere-snake.png   PNGs for the desktop (32 and 48 pixels)
+  resources/icons/NxN/sphere-snake.png   PNGs for the desktop: the 32 x 32 picture scaled
+                                         without smoothing to 16, 32, 48, 64, 128 and 256
+                                         pixels, so that it stays pixel art
 
 Run it from anywhere: python3 tools/make_icon.py
 """
@@ -33,6 +35,9 @@ SNAKE = [(4, 28), (9, 28), (14, 28), (19, 28), (23.5, 24.5), (19, 21), (14, 21),
 SEGMENT_RADIUS = 2.6
 APPLE = (26.5, 5.5, 3.4)
 BONUS = (27.5, 19.5, 2.8)
+
+# The desktop icons' sizes in pixels.
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
 
 
 def shade_disc(cx, cy, r, x, y, light, base, dark):
@@ -73,6 +78,13 @@ def render(size):
     """Rows of palette indices, top row first, sampling each pixel's centre."""
     scale = 32.0 / size
     return [[pixel((col + 0.5) * scale, (row + 0.5) * scale) for col in range(size)]
+            for row in range(size)]
+
+
+def scale_nearest(rows, size):
+    """The rows scaled to size x size, each pixel taking the colour of the source pixel it falls in."""
+    source = len(rows)
+    return [[rows[row * source // size][col * source // size] for col in range(size)]
             for row in range(size)]
 
 
@@ -133,9 +145,9 @@ def main():
     icon = render(32)
     write(os.path.join(resources, 'sphere_snake.ico'), ico_bytes(icon))
     write(os.path.join(resources, 'icon_pixels.inc'), rgba_include(icon))
-    for size in (32, 48):
+    for size in ICON_SIZES:
         write(os.path.join(resources, 'icons', '%dx%d' % (size, size), 'sphere-snake.png'),
-              png_bytes(render(size)))
+              png_bytes(scale_nearest(icon, size)))
 
 
 if __name__ == '__main__':

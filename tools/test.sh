@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # test.sh: installs what is missing, builds everything and runs every test layer:
 #   the Windows program played under Wine (tools/test-windows.sh),
+#   the Windows installer under Wine (tools/test-windows-installer.sh),
 #   every layer again under AddressSanitizer and UBSan, and short fuzz runs
 #   (tools/test-reliability.sh),
 #   and last the ordinary build's layers, so that CTest's summary closes the output.
@@ -14,6 +15,7 @@ cmake --build "$build" -j"$(nproc)"
 
 failed=()
 bash "$root/tools/test-windows.sh" || failed+=("Windows build under Wine")
+bash "$root/tools/test-windows-installer.sh" || failed+=("Windows installer under Wine")
 bash "$root/tools/test-reliability.sh" || failed+=("sanitizers and fuzzing")
 
 cd "$build"

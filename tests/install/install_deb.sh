@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # install_deb.sh BUILD_DIR: builds the Debian package with CPack and checks its fields and
-# files; then, as root on a machine without the package, installs it with apt-get, starts
-# the installed launcher under a private Xvfb as a player would (answer No, SPACE, ESC, F1
-# on the pause screen), checks that the best score landed in the per-user folder and the
-# game exited with 0, and removes the package again. Exit code 77: the install part was
-# skipped (the reason is printed).
+# files, and that lintian finds neither an error nor a warning in it; then, as root on a
+# machine without the package, installs it with apt-get, starts the installed launcher under
+# a private Xvfb as a player would (answer No, SPACE, ESC, F1 on the pause screen), checks
+# that the window's WM_CLASS is the desktop entry's StartupWMClass, that the best score landed
+# in the per-user folder and the game exited with 0, and removes the package again. Exit
+# code 77: the install part was skipped (the reason is printed).
 set -u
 build=$1
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -35,11 +36,15 @@ echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
 [ "$(dpkg-deb -f "$deb" Package)" = sphere-snake ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section"
+dpkg-deb -f "$deb" Maintainer | grep -Eq '^[^<>]+ <[^@<> ]+@[^@<> ]+\.[a-z]+>$' \
+    || fail "Maintainer without an address: $(dpkg-deb -f "$deb" Maintainer)"
+# X font packages may only be recommended; the game answers the start-up question No without them.
+[ "$(dpkg-deb -f "$deb" Recommends)" = xfonts-base ] || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # The package names, first alternative of each entry, versions dropped.
 echo "$depends" | tr ',' '\n' | awk '{ print $1 }' | sort -u >"$tmp/depends.txt"
-for p in libsdl2-2.0-0 libgl1 libglu1-mesa libfreetype6 libfontconfig1 fonts-liberation xfonts-base \
+for p in libsdl2-2.0-0 libgl1 libglu1-mesa libfreetype6 libfontconfig1 fonts-liberation \
          libc6 libstdc++6; do
     grep -qxF "$p" "$tmp/depends.txt" || fail "Depends lacks $p"
 done
@@ -48,6 +53,10 @@ done
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's#^\./##' | LC_ALL=C sort >"$tmp/files.txt"
 LC_ALL=C sort "$here/expected_tree.txt" >"$tmp/expected.txt"
 diff -u "$tmp/expected.txt" "$tmp/files.txt" || fail "package files differ from expected_tree.txt"
+
+# Debian's policy checker: no error and no warning (its notes for information are shown).
+lintian --fail-on error,warning --display-info "$deb" 2>&1 | grep -v 'running with root privileges'
+[ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian found errors or warnings"
 [ $failures -eq 0 ] || exit 1
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -66,8 +75,8 @@ if ! DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -
     echo "FAIL: apt-get install $deb"
     exit 1
 fi
-for f in /usr/bin/sphere-snake /usr/bin/sphere-snake-launcher \
-         /usr/share/applications/io.github.spheresnake.SphereSnake.desktop; do
+desktop=/usr/share/applications/io.github.spheresnake.SphereSnake.desktop
+for f in /usr/games/sphere-snake /usr/games/sphere-snake-launcher "$desktop"; do
     [ -e "$f" ] || fail "$f missing after installing"
 done
 
@@ -82,6 +91,12 @@ play_and_quit() {
     local pid=$!
     rc=-1
     if xs_answer_no && win=$(xs_wait_window 'Sphere Snake'); then
+        # Docks match the window to its menu entry by the class: WM_CLASS's second string.
+        local class wanted
+        class=$(xprop -id "$win" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+        wanted=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+        [ -n "$class" ] && [ "$class" = "$wanted" ] \
+            || fail "$*: window class '$class', the desktop entry's StartupWMClass '$wanted'"
         xs_focus "$win"
         sleep 0.5
         xs_tap space 200
@@ -119,14 +134,14 @@ score_file_ok() {
 }
 
 # From the menu's launcher: the score goes to the per-user folder, not the working folder.
-play_and_quit /usr/bin/sphere-snake-launcher
+play_and_quit /usr/games/sphere-snake-launcher
 score_file_ok "$tmp/data/sphere-snake/Highscore.hsc" \
     || fail "launcher: no score file in \$XDG_DATA_HOME/sphere-snake"
 [ ! -e "$tmp/cwd/Highscore.hsc" ] || fail "launcher: score file written in the caller's folder"
 
 # The program started directly keeps its working folder.
 rm -rf "$tmp/data"
-play_and_quit /usr/bin/sphere-snake
+play_and_quit /usr/games/sphere-snake
 score_file_ok "$tmp/cwd/Highscore.hsc" || fail "program: no score file in its working folder"
 [ ! -e "$tmp/data/sphere-snake" ] || fail "program: wrote into the per-user folder"
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # install_tree.sh BUILD_DIR: installs the built game into a staging folder (DESTDIR, prefix
 # /usr) and checks the tree: exactly the expected files, programs executable, icons of their
-# folder's size, desktop and AppStream entries valid, manual page clean, and the launcher
-# starting the game in the right per-user folder.
+# folder's size and still pixel art, desktop and AppStream entries valid, manual pages
+# compressed and clean, copyright file machine-readable, and the launcher starting the game in
+# the right per-user folder.
 set -u
 build=$1
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -23,13 +24,26 @@ fi
 LC_ALL=C sort "$here/expected_tree.txt" >"$tmp/expected.txt"
 diff -u "$tmp/expected.txt" "$tmp/tree.txt" || fail "installed files differ from expected_tree.txt"
 
-for p in usr/bin/sphere-snake usr/bin/sphere-snake-launcher; do
+for p in usr/games/sphere-snake usr/games/sphere-snake-launcher; do
     [ -x "$stage/$p" ] || fail "$p is not executable"
 done
 
-for size in 32 48; do
-    png=$stage/usr/share/icons/hicolor/${size}x${size}/apps/io.github.spheresnake.SphereSnake.png
+# The icons are the 32 x 32 art scaled without smoothing: whole multiples repeat each of its
+# pixels as a square block, and every size shows only the art's own colours (no blends).
+icons=$stage/usr/share/icons/hicolor
+art=$icons/32x32/apps/io.github.spheresnake.SphereSnake.png
+colours() { convert "$1" -unique-colors -depth 8 txt:- | awk 'NR > 1 { print $3 }' | sort; }
+colours "$art" >"$tmp/art-colours.txt"
+[ "$(wc -l <"$tmp/art-colours.txt")" -ge 5 ] || fail "the 32 x 32 icon has fewer than 5 colours"
+for size in 16 32 48 64 128 256; do
+    png=$icons/${size}x${size}/apps/io.github.spheresnake.SphereSnake.png
     file -b "$png" | grep -q "PNG image data, $size x $size," || fail "icon $png is not a ${size}x${size} PNG"
+    colours "$png" | comm -23 - "$tmp/art-colours.txt" >"$tmp/new-colours.txt"
+    [ ! -s "$tmp/new-colours.txt" ] || fail "icon ${size}x${size} has colours the art has not: $(head -n 4 "$tmp/new-colours.txt" | tr '\n' ' ')..."
+    if [ $((size % 32)) -eq 0 ]; then
+        cmp -s <(convert "$art" -sample "${size}x${size}" rgba:-) <(convert "$png" rgba:-) \
+            || fail "icon ${size}x${size} is not the art with each pixel repeated $((size / 32)) times"
+    fi
 done
 
 desktop=$stage/usr/share/applications/io.github.spheresnake.SphereSnake.desktop
@@ -37,22 +51,41 @@ desktop-file-validate "$desktop" || fail "desktop-file-validate"
 grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "desktop entry categories"
 grep -qx 'Exec=sphere-snake-launcher' "$desktop" || fail "the desktop entry does not start the launcher"
 grep -qx 'Icon=io.github.spheresnake.SphereSnake' "$desktop" || fail "desktop entry icon name"
+# The installed game's window is matched against this class under X (install_deb.sh).
+grep -qx 'StartupWMClass=sphere-snake' "$desktop" || fail "desktop entry StartupWMClass"
 
-appstreamcli validate --no-net "$stage/usr/share/metainfo/io.github.spheresnake.SphereSnake.metainfo.xml" \
-    || fail "appstreamcli validate"
+metainfo=$stage/usr/share/metainfo/io.github.spheresnake.SphereSnake.metainfo.xml
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "AppStream entry without the MIT licence"
 # The tree as a whole: the metainfo's launchable finds its desktop entry and icon.
 appstreamcli validate-tree --no-net "$stage" || fail "appstreamcli validate-tree"
 
-# The manual page formats without warnings; the launcher's page points to the game's.
-warnings=$(groff -man -Tutf8 -ww -z "$stage/usr/share/man/man6/sphere-snake.6" 2>&1)
+# The manual pages are compressed; the game's formats without warnings, the launcher's
+# points to the game's.
+man=$stage/usr/share/man/man6
+for f in "$man/sphere-snake.6.gz" "$man/sphere-snake-launcher.6.gz"; do
+    gzip -t "$f" 2>/dev/null || fail "$f is not gzip-compressed"
+done
+warnings=$(zcat "$man/sphere-snake.6.gz" | groff -man -Tutf8 -ww -z 2>&1)
 [ -z "$warnings" ] || fail "manual page warnings: $warnings"
-grep -qx '.so man6/sphere-snake.6' "$stage/usr/share/man/man6/sphere-snake-launcher.6" \
-    || fail "sphere-snake-launcher.6 does not point to sphere-snake.6"
+zcat "$man/sphere-snake.6.gz" | grep -q '^\.SH NAME' || fail "sphere-snake.6.gz is not the manual page"
+[ "$(zcat "$man/sphere-snake-launcher.6.gz")" = '.so man6/sphere-snake.6' ] \
+    || fail "sphere-snake-launcher.6.gz does not point to sphere-snake.6"
+
+# The copyright file names the licence in the machine-readable format, with its text; the
+# changelog's latest entry is this version.
+doc=$stage/usr/share/doc/sphere-snake
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" \
+    && grep -qx 'License: Expat' "$doc/copyright" && grep -q 'Permission is hereby granted' "$doc/copyright" \
+    || fail "copyright file"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+zcat "$doc/changelog.gz" | head -n 1 | grep -q "^sphere-snake ($version) " \
+    || fail "changelog's first entry is not version $version: $(zcat "$doc/changelog.gz" | head -n 1)"
 
 # The launcher, with a stand-in game beside it that records its working folder and exits 3.
 bin=$tmp/bin
 mkdir -p "$bin" "$tmp/home" "$tmp/elsewhere"
-cp "$stage/usr/bin/sphere-snake-launcher" "$bin/"
+cp "$stage/usr/games/sphere-snake-launcher" "$bin/"
 cat >"$bin/sphere-snake" <<STUB
 #!/bin/sh
 pwd >"$tmp/ran-in"

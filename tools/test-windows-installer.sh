@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# test-windows-installer.sh: builds the Windows program and its installer (CPack's NSIS
+# generator, with Debian's nsis) and tests the installer under Wine in a fresh prefix on a
+# private Xvfb (tests/install/windows_installer.sh): silent install, the Start-menu entry, a
+# short game through it, silent uninstall. Fails when a check fails.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${SNAKE_WINDOWS_BUILD:-$root/build-windows}"
+bash "$root/tools/deps.sh" --test
+SNAKE_WINDOWS_BUILD="$build" bash "$root/tools/build-windows.sh"
+(cd "$build" && cpack -G NSIS >/dev/null)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+installer="$build/SphereSnake-$version-win64.exe"
+echo "Built $installer"
+bash "$root/tests/install/windows_installer.sh" "$installer" "$root/LICENSE" "$build/installer-run"
