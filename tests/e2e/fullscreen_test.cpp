@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 
 #include <csignal>
+#include <initializer_list>
 
 namespace {
 
@@ -60,17 +61,22 @@ struct WayOutCase {
     const char* name;
 };
 
-TEST_F(FullScreen, YesRunsTheDisplayAt800x600AndEveryWayOutGivesTheDesktopModeBack)
+// Plays each case on the switching display with openbox: Yes, the display at 800 x 600 under
+// the game (the first case also checks the window and the picture), then that way out, and the
+// display back at 1024 x 768.
+class FullScreenWaysOut : public GameSession {
+protected:
+    void playAndLeave(std::initializer_list<WayOutCase> cases);
+};
+
+void FullScreenWaysOut::playAndLeave(std::initializer_list<WayOutCase> cases)
 {
     ASSERT_NO_FATAL_FAILURE(startModeDisplay(SWITCHING_DISPLAY));
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(startWindowManager());
     ASSERT_EQ(displayMode(), "1024x768");
 
-    const WayOutCase cases[] = {
-        {WayOut::Close, "close"},  {WayOut::F1, "f1"},          {WayOut::Two, "two"},
-        {WayOut::Term, "sigterm"}, {WayOut::Interrupt, "sigint"}, {WayOut::HangUp, "sighup"},
-    };
+    bool first = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(launch(c.name));
@@ -79,12 +85,13 @@ TEST_F(FullScreen, YesRunsTheDisplayAt800x600AndEveryWayOutGivesTheDesktopModeBa
         Shot menu;
         ASSERT_TRUE(waitForScreen(GameScreen::SkillMenu, 15000, std::string(c.name) + "-menu", &menu));
         EXPECT_TRUE(waitForDisplayMode("800x600")) << "the display runs " << displayMode();
-        if (c.way == WayOut::Close) {
+        if (first) {
             expectFullScreenGame(x, gameWindow, displayMode());
             EXPECT_EQ(menu.width, 800);
             EXPECT_EQ(menu.height, 600);
             expectBorderCorners(menu, view());
             EXPECT_EQ(x.findWindow("Error"), 0u);
+            first = false;
         }
 
         int code = -1;
@@ -116,6 +123,16 @@ TEST_F(FullScreen, YesRunsTheDisplayAt800x600AndEveryWayOutGivesTheDesktopModeBa
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(waitForDisplayMode("1024x768")) << "after the game the display runs " << displayMode();
     }
+}
+
+TEST_F(FullScreenWaysOut, YesRunsTheDisplayAt800x600AndTheGamesExitsGiveTheDesktopModeBack)
+{
+    playAndLeave({{WayOut::Close, "close"}, {WayOut::F1, "f1"}, {WayOut::Two, "two"}});
+}
+
+TEST_F(FullScreenWaysOut, TerminationSignalsInFullScreenGiveTheDesktopModeBack)
+{
+    playAndLeave({{WayOut::Term, "sigterm"}, {WayOut::Interrupt, "sigint"}, {WayOut::HangUp, "sighup"}});
 }
 
 TEST_F(FullScreen, TheSwitchMessageGoesWindowedWithTheDesktopModeAndBackToFullScreen)
