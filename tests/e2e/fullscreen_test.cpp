@@ -223,6 +223,14 @@ TEST_F(FullScreen, LosingTheFocusMinimisesTheGameWithTheDesktopModeUntilItIsRest
         5000, "restored"));
     EXPECT_EQ(after.screen, GameScreen::Running);
     EXPECT_LE(after.head.y, before.head.y + 2.0f) << "the snake moved while minimised";
+    float restoredAt = after.head.y;
+    EXPECT_TRUE(waitForShot(
+        [&](const Shot& s) {
+            SceneView scene = readScene(s, v);
+            return scene.hasHead && scene.head.y >= restoredAt + 1.0f;
+        },
+        5000, "goes-on"))
+        << "the snake does not move after restoring";
     WindowGeometry client;
     ASSERT_TRUE(x.geometry(gameWindow, &client));
     EXPECT_EQ(client.x, 0);
