@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# test-windows.sh: builds SphereSnake.exe and plays it under Wine on a private Xvfb, in a private
-# Wine prefix kept in the build folder; prints "N passed, N failed" and fails when a check fails.
+# test-windows.sh: builds SphereSnake.exe and plays it under Wine on a private Xvfb (and full
+# screen on a private dummy Xorg whose mode can change), in a private Wine prefix kept in the
+# build folder; prints "N passed, N failed" and fails when a check fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SNAKE_WINDOWS_BUILD:-$root/build-windows}"
@@ -10,11 +11,13 @@ SNAKE_WINDOWS_BUILD="$build" bash "$root/tools/build-windows.sh"
 echo "Windows build: ${SECONDS} s"
 
 # The driver is a Linux program over the end-to-end driver library (X, XTest, screenshots)
-# and the private Xvfb of the tests.
+# and the private X servers of the tests (Xvfb; a dummy Xorg for the full-screen switch).
 e2e="$root/tests/e2e"
-g++ -std=c++17 -O1 -Wall -Wextra -I"$root/tests/support" -I"$e2e" "$root/tests/windows/wine_play.cpp" \
-  "$e2e/x_driver.cpp" "$e2e/picture.cpp" "$e2e/png_writer.cpp" "$root/tests/support/xvfb.cpp" \
-  -lXtst -lX11 -lz -o "$build/wine-play"
+support="$root/tests/support"
+g++ -std=c++17 -O1 -Wall -Wextra -I"$support" -I"$e2e" "$root/tests/windows/wine_play.cpp" \
+  "$e2e/x_driver.cpp" "$e2e/picture.cpp" "$e2e/png_writer.cpp" "$support/xvfb.cpp" \
+  "$support/dummy_xorg.cpp" -DSNAKE_XORG_CONFIG_DIR="\"$support/xorg\"" \
+  -lXtst -lXrandr -lX11 -lz -o "$build/wine-play"
 
 # English boxes whatever the caller's locale: the driver answers them by their keys ('n' for No).
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8

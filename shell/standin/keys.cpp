@@ -2,7 +2,10 @@
 //
 // Letters follow the keyboard layout (the key symbol), so the key that types 'A' gives 0x41.
 // Digits of the main row follow the key's place (the scan code), so they give 0x30-0x39 on
-// every layout; the keypad's digits give VK_NUMPAD0-VK_NUMPAD9 and never the main-row codes.
+// every layout. The keypad's digits give VK_NUMPAD0-VK_NUMPAD9 while NumLock is on, and never
+// the main-row codes; with NumLock off the keypad is the cursor block, as on Windows: 8, 2, 4
+// and 6 are the arrow keys, 7, 1, 9 and 3 Home, End, Page Up and Page Down, 0 Insert, 5 Clear
+// and the decimal point Delete.
 #include "shell/standin/standin_internal.h"
 
 namespace {
@@ -23,9 +26,18 @@ const KeyPair namedKeys[] = {
     {SDL_SCANCODE_RIGHT, VK_RIGHT},      {SDL_SCANCODE_DOWN, VK_DOWN},
 };
 
+// The cursor-block meaning of the keypad's keys 1-9 and 0 with NumLock off.
+const UINT keypadCursorKeys[] = {VK_END,  VK_DOWN, VK_NEXT,  VK_LEFT,  VK_CLEAR,
+                                 VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR, VK_INSERT};
+
 } // namespace
 
-UINT standinVirtualKey(const SDL_Keysym& key)
+bool standinNumLockKey(SDL_Scancode s)
+{
+    return (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_0) || s == SDL_SCANCODE_KP_PERIOD;
+}
+
+UINT standinVirtualKey(const SDL_Keysym& key, bool numLock)
 {
     SDL_Scancode s = key.scancode;
     if (key.sym >= SDLK_a && key.sym <= SDLK_z) return 'A' + (key.sym - SDLK_a);
@@ -36,8 +48,12 @@ UINT standinVirtualKey(const SDL_Keysym& key)
     }
     if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return '1' + (s - SDL_SCANCODE_1);
     if (s == SDL_SCANCODE_0) return '0';
-    if (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_9) return VK_NUMPAD0 + 1 + (s - SDL_SCANCODE_KP_1);
-    if (s == SDL_SCANCODE_KP_0) return VK_NUMPAD0;
+    if (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_0) {
+        int index = s - SDL_SCANCODE_KP_1;  // 1-9, then 0
+        if (!numLock) return keypadCursorKeys[index];
+        return index == 9 ? VK_NUMPAD0 : VK_NUMPAD0 + 1 + index;
+    }
+    if (s == SDL_SCANCODE_KP_PERIOD && !numLock) return VK_DELETE;
     if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return VK_F1 + (s - SDL_SCANCODE_F1);
     for (const auto& k : namedKeys) {
         if (k.scancode == s) return k.code;

@@ -32,7 +32,11 @@ StandinWindow* eventWindow(Uint32 sdlId)
 void translateKey(const SDL_KeyboardEvent& key)
 {
     StandinWindow* window = eventWindow(key.windowID);
-    UINT code = standinVirtualKey(key.keysym);
+    // SDL's record of NumLock misses the lock keys pressed while the window has the focus,
+    // so the display is asked, and only for the keys that depend on it.
+    bool numLock = window != nullptr && standinNumLockKey(key.keysym.scancode) &&
+                   standinNumLockOn(window->sdl);
+    UINT code = standinVirtualKey(key.keysym, numLock);
     if (window == nullptr || code == 0) return;
     bool down = key.type == SDL_KEYDOWN;
     bool system = (key.keysym.mod & KMOD_ALT) || code == VK_F10 || code == VK_MENU;

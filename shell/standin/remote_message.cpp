@@ -1,8 +1,11 @@
-// remote_message.cpp: X11 client messages from other programs, read from SDL's system events.
+// remote_message.cpp: what the stand-in reads from the X server itself: client messages from
+// other programs (from SDL's system events) and the NumLock state.
 #include "shell/standin/remote_message.h"
 #include "shell/standin/standin_internal.h"
 
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 
 unsigned long standinXWindowOf(SDL_Window* window)
 {
@@ -10,6 +13,19 @@ unsigned long standinXWindowOf(SDL_Window* window)
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
     return static_cast<unsigned long>(info.info.x11.window);
+}
+
+bool standinNumLockOn(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return (SDL_GetModState() & KMOD_NUM) != 0;
+    }
+    Display* display = info.info.x11.display;
+    XkbStateRec state;
+    if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return false;
+    return (state.locked_mods & XkbKeysymToModifiers(display, XK_Num_Lock)) != 0;
 }
 
 bool standinReadRemoteMessage(const SDL_Event& event, HWND* window, UINT* message,

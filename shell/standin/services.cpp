@@ -2,6 +2,7 @@
 // tick count.
 #include "shell/standin/standin_internal.h"
 
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 
@@ -33,6 +34,29 @@ bool sizeMatches(const SDL_DisplayMode& mode, const DEVMODEA& request)
             mode.h == static_cast<int>(request.dmPelsHeight));
 }
 
+// A hang-up (the terminal closed) is a termination request like SIGTERM, which SDL turns into
+// SDL_QUIT: the game closes its window and the display gets its mode back.
+void hangUpAsTermination(int)
+{
+    raise(SIGTERM);
+}
+
+// SDL catches SIGINT and SIGTERM when it starts (unless the caller set them otherwise); a
+// SIGHUP left at its default is passed on to SDL's SIGTERM handler.
+void catchHangUp()
+{
+    struct sigaction hangUp, terminate;
+    if (sigaction(SIGHUP, nullptr, &hangUp) != 0 || hangUp.sa_handler != SIG_DFL) return;
+    if (sigaction(SIGTERM, nullptr, &terminate) != 0 || terminate.sa_handler == SIG_DFL ||
+        terminate.sa_handler == SIG_IGN) {
+        return;
+    }
+    struct sigaction forward {};
+    forward.sa_handler = hangUpAsTermination;
+    sigemptyset(&forward.sa_mask);
+    sigaction(SIGHUP, &forward, nullptr);
+}
+
 } // namespace
 
 bool standinEnsureVideo()
@@ -40,7 +64,11 @@ bool standinEnsureVideo()
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     // One close request per click: SDL_QUIT only for termination signals.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A full-screen window that loses the focus (Alt+Tab, another window raised) is minimised
+    // and the desktop's mode comes back; restored, it switches again.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    catchHangUp();
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_ShowCursor(cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return true;
@@ -95,36 +123,32 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type)
 
 // ---------------------------------------------------------------- display mode and cursor
 
+// A full-screen request only chooses the mode: SDL switches the display when a pop-up window
+// made after it is shown full-screen (CreateWindowExA), and gives the desktop's mode back when
+// that window goes, is minimised or leaves full screen. So the display runs the game's mode
+// exactly while the full-screen window is on the screen.
 LONG ChangeDisplaySettingsA(DEVMODEA* request, DWORD)
 {
     if (request == nullptr) {
-        // The default mode back: the switch below never changes the display itself, and SDL
-        // gives the desktop mode back when a full-screen window goes.
+        // The default mode back, also while a full-screen window is still there: it stays
+        // where it is, as a borderless window on the desktop's mode.
         fullScreenActive = false;
+        standinLeaveFullScreen();
         return DISP_CHANGE_SUCCESSFUL;
     }
     if (!standinEnsureVideo()) return DISP_CHANGE_FAILED;
-    int found = -1;
+    // The first mode of that size and depth, whatever its refresh rate (SDL lists the
+    // fastest first).
     SDL_DisplayMode mode;
     for (int i = 0; i < SDL_GetNumDisplayModes(0); ++i) {
         if (SDL_GetDisplayMode(0, i, &mode) == 0 && sizeMatches(mode, *request) &&
             depthMatches(mode, *request)) {
-            found = i;
-            break;
+            fullScreenMode = mode;
+            fullScreenActive = true;
+            return DISP_CHANGE_SUCCESSFUL;
         }
     }
-    if (found < 0) return DISP_CHANGE_BADMODE;
-    // Success only when the display really runs at that size. The stand-in does not change
-    // the X server's resolution itself, so a mode the display offers but does not run now
-    // is a failure, and the game opens windowed.
-    SDL_DisplayMode current;
-    if (SDL_GetCurrentDisplayMode(0, &current) != 0 || !sizeMatches(current, *request) ||
-        !depthMatches(current, *request)) {
-        return DISP_CHANGE_FAILED;
-    }
-    fullScreenMode = current;
-    fullScreenActive = true;
-    return DISP_CHANGE_SUCCESSFUL;
+    return DISP_CHANGE_BADMODE;
 }
 
 int ShowCursor(BOOL show)

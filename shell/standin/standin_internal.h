@@ -67,8 +67,13 @@ void standinPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Drops the queued messages of a window.
 void standinDropMessages(HWND window);
 
-// Keys: the virtual-key code of an SDL key, or 0 when the game's keyboard has none for it.
-UINT standinVirtualKey(const SDL_Keysym& key);
+// Keys: the virtual-key code of an SDL key, or 0 when the game's keyboard has none for it;
+// `numLock` tells what the keypad's keys are.
+UINT standinVirtualKey(const SDL_Keysym& key, bool numLock);
+// True when the key is one of the keypad's that NumLock changes.
+bool standinNumLockKey(SDL_Scancode scancode);
+// NumLock's state as the display has it now (an X server's lock; elsewhere SDL's own record).
+bool standinNumLockOn(SDL_Window* window);
 
 // Client messages from other programs: reads an SDL_SYSWMEVENT; true with the message when it
 // is one of ours for one of our windows.
@@ -79,6 +84,8 @@ unsigned long standinXWindowOf(SDL_Window* window);
 
 // The display mode a successful ChangeDisplaySettingsA put in force, for pop-up windows.
 bool standinFullScreenMode(SDL_DisplayMode* mode);
+// Takes every full-screen window out of full screen, which gives the desktop's mode back.
+void standinLeaveFullScreen();
 
 // The class icon: the handle LoadImageA gives for icon 101, and its SDL surface.
 HICON standinIconHandle();

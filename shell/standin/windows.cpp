@@ -99,6 +99,13 @@ StandinWindow* standinFirstWindow()
     return windows.empty() ? nullptr : windows.front();
 }
 
+void standinLeaveFullScreen()
+{
+    for (auto* w : windows) {
+        if (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(w->sdl, 0);
+    }
+}
+
 bool standinRecreateSdlWindow(StandinWindow* window, const StandinGlSizes& sizes)
 {
     int x, y, width, height;

@@ -171,6 +171,7 @@ void GameSession::TearDown()
         windowManager = -1;
     }
     xvfb.stop();
+    xorg.stop();
     removeFolder(workDir);
 }
 
@@ -178,6 +179,27 @@ void GameSession::startDisplay(int width, int height)
 {
     ASSERT_TRUE(xvfb.start(width, height, 24)) << xvfb.error();
     ASSERT_TRUE(x.open()) << "cannot reach the X server " << xvfb.display() << " or no XTest";
+}
+
+void GameSession::startModeDisplay(const std::string& config)
+{
+    if (!xorg.start(config)) {
+        if (xorg.unavailable()) GTEST_SKIP() << xorg.error();
+        FAIL() << xorg.error();
+    }
+    ASSERT_TRUE(x.open()) << "cannot reach the X server " << xorg.display() << " or no XTest";
+}
+
+std::string GameSession::displayMode()
+{
+    int width = 0, height = 0;
+    if (!outputMode(x.display(), &width, &height)) return "none";
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+bool GameSession::waitForDisplayMode(const std::string& mode, int timeoutMs)
+{
+    return waitFor([&] { return displayMode() == mode; }, timeoutMs);
 }
 
 void GameSession::startWindowManager()

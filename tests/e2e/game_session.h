@@ -5,6 +5,7 @@
 
 #include "game_process.h"
 #include "picture.h"
+#include "dummy_xorg.h"
 #include "x_driver.h"
 #include "xvfb.h"
 
@@ -53,6 +54,13 @@ protected:
 
     // Starts a private X server of that size and connects the driver to it.
     void startDisplay(int width, int height);
+    // Starts a private dummy Xorg from a config of tests/support/xorg, whose display mode can
+    // change, and connects the driver to it; skips the test where this user may not run Xorg.
+    void startModeDisplay(const std::string& config);
+    // The mode the display runs now, as "WxH" ("none" when XRandR shows no active output).
+    std::string displayMode();
+    // Waits until the display runs `mode` ("800x600"); false when it does not within timeoutMs.
+    bool waitForDisplayMode(const std::string& mode, int timeoutMs = 10000);
     // Starts openbox on the display and waits until it manages windows.
     void startWindowManager();
     // Writes "Highscore.hsc" in the working folder before the game starts.
@@ -96,6 +104,7 @@ protected:
     std::string scorePath() const { return workDir + "/Highscore.hsc"; }
 
     XvfbServer xvfb;
+    DummyXorgServer xorg;
     XDriver x;
     GameProcess game;
     XWindow gameWindow = 0;

@@ -310,6 +310,41 @@ void XDriver::restore(Window window)
     XSync(display_, False);
 }
 
+bool XDriver::frameGeometry(Window window, WindowGeometry* out)
+{
+    Window root = DefaultRootWindow(display_);
+    Window outer = window;
+    while (outer != 0) {
+        Window rootOut, parent;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, outer, &rootOut, &parent, &children, &count)) return false;
+        if (children != nullptr) XFree(children);
+        if (parent == root) break;
+        outer = parent;
+    }
+    return geometry(outer, out);
+}
+
+Window XDriver::openOtherWindow(const std::string& title)
+{
+    Window root = DefaultRootWindow(display_);
+    Window other = XCreateSimpleWindow(display_, root, 100, 100, 300, 200, 0, 0, 0xFFFFFF);
+    XStoreName(display_, other, title.c_str());
+    XMapWindow(display_, other);
+    XSync(display_, False);
+    sendClientMessage(root, other, atom("_NET_ACTIVE_WINDOW"),
+                      SubstructureRedirectMask | SubstructureNotifyMask, 2, CurrentTime, 0);
+    XSync(display_, False);
+    return other;
+}
+
+void XDriver::closeWindow(Window window)
+{
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
+}
+
 bool XDriver::waitForWindowManager(int timeoutMs)
 {
     Window root = DefaultRootWindow(display_);

@@ -67,6 +67,14 @@ public:
     void minimise(XWindow window);
     // Asks the window manager to bring the window back (_NET_ACTIVE_WINDOW) and maps it.
     void restore(XWindow window);
+    // The outermost window around `window` below the root (a window manager's frame, or the
+    // window itself when it has none): its place and size.
+    bool frameGeometry(XWindow window, WindowGeometry* out);
+    // Opens a window of another program with this title, maps it and asks the window manager
+    // to make it the active one (as a click on it or Alt+Tab would); closeWindow ends it.
+    XWindow openOtherWindow(const std::string& title);
+    void closeWindow(XWindow window);
+
     // Waits until a window manager manages new windows: it maps a probe window of its own
     // (asking again while the manager is still starting and drops requests) and sees it shown.
     bool waitForWindowManager(int timeoutMs);

@@ -3,6 +3,7 @@
 
 #include "standin_harness.h"
 
+#include "dummy_xorg.h"
 #include "xvfb.h"
 
 #include <SDL.h>
@@ -48,6 +49,31 @@ private:
     XvfbServer server_;
 };
 
+// The same with a dummy Xorg whose display mode can change. Where this user may not run Xorg
+// (not root), every test of the program is skipped with the reason.
+class DummyXorgEnvironment : public ::testing::Environment {
+public:
+    explicit DummyXorgEnvironment(const char* config) : config_(config) {}
+    void SetUp() override
+    {
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        if (!server_.start(config_)) {
+            if (server_.unavailable()) GTEST_SKIP() << server_.error();
+            FAIL() << server_.error();
+        }
+    }
+    void TearDown() override
+    {
+        SDL_Quit();
+        closeTestDisplay();
+        server_.stop();
+    }
+
+private:
+    std::string config_;
+    DummyXorgServer server_;
+};
+
 
 } // namespace
 
@@ -55,6 +81,11 @@ private:
 void addXvfbEnvironment(int width, int height)
 {
     ::testing::AddGlobalTestEnvironment(new XvfbEnvironment(width, height));
+}
+
+void addDummyXorgEnvironment(const char* config)
+{
+    ::testing::AddGlobalTestEnvironment(new DummyXorgEnvironment(config));
 }
 
 LRESULT CALLBACK recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

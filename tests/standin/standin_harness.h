@@ -16,6 +16,8 @@
 
 // Starts the private Xvfb of a test program before its tests run.
 void addXvfbEnvironment(int width, int height);
+// Starts a private dummy Xorg from a config of tests/support/xorg instead.
+void addDummyXorgEnvironment(const char* config);
 
 // One call of the recording procedure.
 struct ProcCall {

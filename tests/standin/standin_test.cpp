@@ -191,8 +191,9 @@ TEST_F(StandinTest, RealKeyEventsBecomeVirtualKeyMessages)
     const KeyCase cases[] = {
         {XK_a, 'A', false},         {XK_z, 'Z', false},        {XK_1, '1', false},
         {XK_2, '2', false},         {XK_3, '3', false},        {XK_0, '0', false},
-        {XK_KP_1, VK_NUMPAD0 + 1, false}, {XK_KP_0, VK_NUMPAD0, false},
-        {XK_KP_9, VK_NUMPAD9, false},     {XK_F1, VK_F1, false},
+        {XK_KP_8, VK_UP, false},    {XK_KP_2, VK_DOWN, false}, {XK_KP_4, VK_LEFT, false},
+        {XK_KP_6, VK_RIGHT, false}, {XK_KP_7, VK_HOME, false}, {XK_KP_0, VK_INSERT, false},
+        {XK_KP_Decimal, VK_DELETE, false}, {XK_F1, VK_F1, false},
         {XK_F12, VK_F12, false},    {XK_Left, VK_LEFT, false}, {XK_Up, VK_UP, false},
         {XK_Right, VK_RIGHT, false}, {XK_Down, VK_DOWN, false}, {XK_space, VK_SPACE, false},
         {XK_Escape, VK_ESCAPE, false}, {XK_Return, VK_RETURN, false}, {XK_Tab, VK_TAB, false},
@@ -212,6 +213,32 @@ TEST_F(StandinTest, RealKeyEventsBecomeVirtualKeyMessages)
         EXPECT_EQ(up.message, upMessage);
         EXPECT_EQ(up.wParam, c.code);
     }
+}
+
+TEST_F(StandinTest, WithNumLockOnTheKeypadGivesItsDigits)
+{
+    HWND w = openWindow("num lock");
+    focusXWindow(xWindow_);
+    tapKey(XK_Num_Lock);  // on (the server starts with it off)
+    const KeyCase cases[] = {
+        {XK_KP_8, VK_NUMPAD0 + 8, false}, {XK_KP_4, VK_NUMPAD0 + 4, false},
+        {XK_KP_1, VK_NUMPAD0 + 1, false}, {XK_KP_0, VK_NUMPAD0, false},
+        {XK_KP_9, VK_NUMPAD9, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(XKeysymToString(c.keysym));
+        tapKey(c.keysym);
+        MSG down, up;
+        ASSERT_TRUE(waitForMessage(w, [](const MSG& m) { return m.message == WM_KEYDOWN; }, &down));
+        EXPECT_EQ(down.wParam, c.code);
+        ASSERT_TRUE(waitForMessage(w, [](const MSG& m) { return m.message == WM_KEYUP; }, &up));
+        EXPECT_EQ(up.wParam, c.code);
+    }
+    tapKey(XK_Num_Lock);  // off again: the arrows come back
+    tapKey(XK_KP_8);
+    MSG down;
+    ASSERT_TRUE(waitForMessage(w, [](const MSG& m) { return m.message == WM_KEYDOWN; }, &down));
+    EXPECT_EQ(down.wParam, static_cast<WPARAM>(VK_UP));
 }
 
 TEST_F(StandinTest, AltHeldTurnsKeysIntoSystemKeysAndUnmappedKeysAreSilent)

@@ -1,4 +1,5 @@
-// wine_play.cpp: plays SphereSnake.exe under Wine on a private Xvfb and checks what the player sees.
+// wine_play.cpp: plays SphereSnake.exe under Wine on a private Xvfb (and full screen on a private
+// dummy Xorg that can switch to 800 x 600) and checks what the player sees.
 //
 //   wine_play <SphereSnake.exe> <work folder> <icon_pixels.inc>
 //
@@ -10,6 +11,7 @@
 // question, the game window and the message boxes are found by their captions, keys are real
 // key events (XTest), screenshots are read with the game's projection, and the close request is
 // the WM_DELETE_WINDOW message a window manager sends. It ends with "N passed, N failed".
+#include "dummy_xorg.h"
 #include "picture.h"
 #include "png_writer.h"
 #include "x_driver.h"
@@ -545,6 +547,85 @@ void playModeSwitchFailed(const std::string& exe, const std::string& work)
     std::printf("   full-screen game: %.1f s\n", secondsSince(game.started));
 }
 
+// ---------------------------------------------------------------- full screen that switches
+
+// The mode the display runs now, as "WxH".
+std::string displayMode()
+{
+    int width = 0, height = 0;
+    if (!outputMode(display(), &width, &height))
+        return "none";
+    return format("%dx%d", width, height);
+}
+
+bool waitForDisplayMode(const std::string& mode, int timeoutMs)
+{
+    return waitFor([&] { return displayMode() == mode; }, timeoutMs, 100);
+}
+
+// Yes to the start-up question on a private dummy Xorg at 1024 x 768 that offers 800 x 600:
+// Wine's ChangeDisplaySettingsA succeeds (no "Error" box), the pop-up covers the display at
+// (0, 0) with 800 x 600, and the display runs 800 x 600; after SPACE, ESC and F1 the display is
+// back at 1024 x 768. Runs on its own X server, after the Xvfb scenarios.
+void playFullScreenOnSwitchingDisplay(const std::string& exe, const std::string& work)
+{
+    std::printf("-- full screen on a display that switches: Yes, skill menu, SPACE, ESC, F1\n");
+    DummyXorgServer server;
+    if (!server.start("dummy-1024x768-800x600.conf")) {
+        if (server.unavailable())
+            std::printf("   skipped: %s\n", server.error().c_str());
+        else
+            check(false, "private dummy Xorg at 1024x768 with 800x600", server.error());
+        return;
+    }
+    if (!check(x.open(), "XTest on the private dummy Xorg", server.display()))
+        return;
+    check(displayMode() == "1024x768", "the display starts at 1024x768", displayMode());
+
+    Game game;
+    if (!startGame(game, exe, work, "fullscreen-switch")) {
+        check(false, "game started", "cannot start wine " + exe);
+    } else if (answerStartQuestion(game, XK_Return, "Enter (Yes, the default button)")) {
+        Window window = waitForWindow("Sphere Snake", 20000);
+        check(window != 0 && !x.findWindow("Error"),
+              "ChangeDisplaySettingsA succeeded: the game window and no \"Error\" box", captions());
+        check(waitForDisplayMode("800x600", 10000), "the display runs 800x600", displayMode());
+        WindowGeometry place;
+        bool placed = window && x.geometry(window, &place);
+        check(placed && place.x == 0 && place.y == 0 && place.width == 800 && place.height == 600,
+              "the pop-up covers 800x600 at (0, 0)",
+              placed ? format("%dx%d at (%d, %d)", place.width, place.height, place.x, place.y)
+                     : captions());
+
+        Window client = window ? clientWindow(window) : 0;
+        Shot shot;
+        std::string seen = "no client window";
+        bool shown = client && waitFor([&] { return x.screenshot(client, &shot) && skillMenuShown(shot, seen); },
+                                       15000, 250);
+        if (!shot.empty())
+            writePng(game.folder + "/client.png", shot.width, shot.height, shot.rgb);
+        check(shown, "skill menu text on the full screen", seen);
+
+        if (window) {
+            waitForFocus(window);
+            tapKey(XK_space, 150);
+            tapKey(XK_Escape, 150);
+            tapKey(XK_F1);
+        }
+        int code = waitExit(game.pid, 20000);
+        game.pid = -1;
+        check(code == 0, "SPACE, ESC, F1: the game ends with exit code 0",
+              code == -1 ? "still running after 20 s, or killed" : format("exit code %d", code));
+        check(waitForDisplayMode("1024x768", 10000), "after F1 the display is back at 1024x768",
+              displayMode());
+    }
+    endGame(game);
+    // The prefix's server and its desktop end before the X server does.
+    run({"wineserver", "-w"}, work, "/dev/null", 60000);
+    x.close();
+    server.stop();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -569,10 +650,11 @@ int main(int argc, char** argv)
     Clock::time_point start = Clock::now();
 
     XvfbServer server;
+    bool prefixReady = false;
     if (!server.start(1024, 768, 24)) {
         check(false, "private Xvfb 1024x768", server.error());
     } else if (check(x.open(), "XTest on the private Xvfb", server.display()) &&
-               preparePrefix(work)) {
+               (prefixReady = preparePrefix(work))) {
         playWindowed(exe, work, iconPixels);
         playModeSwitchFailed(exe, work);
     }
@@ -580,6 +662,8 @@ int main(int argc, char** argv)
     run({"wineserver", "-w"}, work, "/dev/null", 60000);
     x.close();
     server.stop();
+    if (prefixReady)
+        playFullScreenOnSwitchingDisplay(exe, work);
 
     std::printf("Wine run: %.1f s\n%d passed, %d failed\n", secondsSince(start), passed, failed);
     return failed == 0 && passed > 0 ? 0 : 1;

@@ -1,0 +1,167 @@
+// dummy_xorg.cpp: starting and ending a private Xorg with the dummy video driver, and reading
+// the output's mode.
+#include "dummy_xorg.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The last lines of Xorg's log, for the reason of a failed start.
+std::string logTail(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line, tail[8];
+    int count = 0;
+    while (std::getline(in, line)) {
+        if (line.find("(EE)") != std::string::npos) tail[count++ % 8] = line;
+    }
+    std::string text;
+    for (int i = count > 8 ? count - 8 : 0; i < count; ++i) text += "\n  " + tail[i % 8];
+    return text.empty() ? " (no errors in " + path + ")" : text;
+}
+
+} // namespace
+
+std::string dummyXorgConfig(const std::string& configName)
+{
+    return std::string(SNAKE_XORG_CONFIG_DIR) + "/" + configName;
+}
+
+bool DummyXorgServer::start(const std::string& configName)
+{
+    stop();
+    error_.clear();
+    unavailable_ = geteuid() != 0;
+    std::string config = dummyXorgConfig(configName);
+    if (access(config.c_str(), R_OK) != 0) {
+        error_ = "no config file " + config;
+        unavailable_ = false;
+        return false;
+    }
+    char folder[] = "/tmp/dummy-xorg-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        error_ = std::string("mkdtemp: ") + std::strerror(errno);
+        return false;
+    }
+    logFolder_ = folder;
+    std::string log = logFolder_ + "/Xorg.log";
+
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error_ = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
+    char fdText[16];
+    std::snprintf(fdText, sizeof fdText, "%d", fds[1]);
+    pid_ = fork();
+    if (pid_ < 0) {
+        error_ = std::string("fork: ") + std::strerror(errno);
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid_ == 0) {
+        close(fds[0]);
+        int devNull = open("/dev/null", O_RDWR);
+        if (devNull >= 0) {
+            dup2(devNull, 0);
+            dup2(devNull, 1);
+            dup2(devNull, 2);
+        }
+        // No console of its own (-novtswitch, -sharevts), no input devices (the config), no
+        // TCP; the clients type through XTest.
+        execlp("Xorg", "Xorg", "-displayfd", fdText, "-config", config.c_str(), "-logfile",
+               log.c_str(), "-nolisten", "tcp", "-noreset", "-novtswitch", "-sharevts",
+               (char*)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+
+    // Xorg writes its display number to the pipe once it is ready for clients.
+    std::string number;
+    pollfd waitFor{fds[0], POLLIN, 0};
+    while (true) {
+        int ready = poll(&waitFor, 1, 30000);
+        if (ready <= 0) {
+            error_ = "Xorg did not report a display within 30 s;" + logTail(log);
+            break;
+        }
+        char c;
+        ssize_t got = read(fds[0], &c, 1);
+        if (got <= 0) {
+            if (number.empty()) {
+                error_ = "Xorg (dummy driver) ended before it was ready (are xserver-xorg-core "
+                         "and xserver-xorg-video-dummy installed?);" + logTail(log);
+            }
+            break;
+        }
+        if (c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        std::string reason = error_;
+        stop();
+        error_ = reason;
+        if (unavailable_) error_ += "\n  (Xorg runs as root here, as on the CI machine)";
+        return false;
+    }
+    display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+    return true;
+}
+
+void DummyXorgServer::stop()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    pid_ = -1;
+    display_.clear();
+    if (!logFolder_.empty()) {
+        std::string log = logFolder_ + "/Xorg.log";
+        unlink(log.c_str());
+        unlink((log + ".old").c_str());
+        rmdir(logFolder_.c_str());
+        logFolder_.clear();
+    }
+}
+
+bool outputMode(_XDisplay* display, int* width, int* height)
+{
+    Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    if (resources == nullptr) return false;
+    bool found = false;
+    for (int i = 0; i < resources->noutput && !found; ++i) {
+        XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+        if (output == nullptr) continue;
+        if (output->connection == RR_Connected && output->crtc != 0) {
+            XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, output->crtc);
+            if (crtc != nullptr && crtc->mode != 0) {
+                *width = static_cast<int>(crtc->width);
+                *height = static_cast<int>(crtc->height);
+                found = true;
+            }
+            if (crtc != nullptr) XRRFreeCrtcInfo(crtc);
+        }
+        XRRFreeOutputInfo(output);
+    }
+    XRRFreeScreenResources(resources);
+    return found;
+}
