@@ -10,8 +10,10 @@
 // The kinds take turns in every round (the order rotates), so that the machine's drifts hit
 // all of them alike; the first round only warms up (Mesa compiles its shaders then).
 //
-//   frame_bench [--rounds N] [--sample-ms MS] [--no-tuning]
+//   frame_bench [--rounds N] [--sample-ms MS] [--no-tuning] [--unculled] [--breakdown]
 // --no-tuning leaves out the stand-in's process tuning (standinTuneProcess), to show its effect.
+// --unculled adds the three lengths drawn without culling the snake's back faces
+// (cullSnakeBackFaces off) to the same rounds, and to the breakdown.
 #include "bench_util.h"
 #include "game/game_state.h"
 #include "render/render.h"
@@ -51,6 +53,7 @@ void layOutSnake(int length)
 struct Kind {
     const char* name;
     int length;  // -1: the empty frame
+    bool culled;  // the snake's back faces culled, as the game draws them
     std::vector<double> fps;
     std::vector<double> cpuMs;     // this process's CPU time per frame, all threads
     std::vector<double> serverMs;  // the X server's CPU time per frame
@@ -101,6 +104,7 @@ double serverSeconds()
 double sample(Kind& kind, int sampleMs, bool keep)
 {
     if (kind.length >= 0) layOutSnake(kind.length);
+    cullSnakeBackFaces = kind.culled;
     DWORD lastTick = GetTickCount();
     // Three passes before the clock starts: the kinds' state differs in the first frame.
     for (int i = 0; i < 3; ++i) framePass(kind, lastTick);
@@ -127,10 +131,12 @@ double sample(Kind& kind, int sampleMs, bool keep)
 }
 
 // Where a full frame's time goes: drawFrame's steps replayed with the real drawing functions,
-// each followed by glFinish so that Mesa's deferred rasterisation is charged to it.
-void breakdown(int length, int frames)
+// each followed by glFinish so that Mesa's deferred rasterisation is charged to it. The lines
+// for tools/bench.sh are "part_N", or "part_unculled_N" without culling.
+void breakdown(int length, int frames, bool culled)
 {
     layOutSnake(length);
+    cullSnakeBackFaces = culled;
     const char* names[] = {"clear", "border", "apples", "snake", "text overlay", "swap"};
     const int parts = 6;
     std::vector<double> wall[parts], cpu[parts];
@@ -169,12 +175,13 @@ void breakdown(int length, int frames)
         SwapBuffers(window.deviceContext);
         mark(5);
     }
-    std::printf("\nwhere a frame at length %d goes (median ms of %d frames, glFinish after each step)\n",
-                length, frames);
+    std::printf("\nwhere a frame at length %d goes, %s (median ms of %d frames, glFinish after each step)\n",
+                length, culled ? "culled" : "unculled", frames);
     std::printf("%-14s %8s %8s\n", "step", "wall", "cpu");
     for (int p = 0; p < parts; ++p) {
         std::printf("%-14s %8.3f %8.3f\n", names[p], median(wall[p]), median(cpu[p]));
-        std::printf("#result part_%d %s|%.3f|%.3f\n", p, names[p], median(wall[p]), median(cpu[p]));
+        std::printf("#result part_%s%d %s|%.3f|%.3f\n", culled ? "" : "unculled_", p, names[p],
+                    median(wall[p]), median(cpu[p]));
     }
 }
 
@@ -187,14 +194,16 @@ int main(int argc, char** argv)
     bool tuning = true;
     bool parts = false;
     bool startup = false;
+    bool unculled = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--sample-ms") && i + 1 < argc) sampleMs = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--no-tuning")) tuning = false;
         else if (!std::strcmp(argv[i], "--breakdown")) parts = true;
         else if (!std::strcmp(argv[i], "--startup")) startup = true;
+        else if (!std::strcmp(argv[i], "--unculled")) unculled = true;
         else {
-            std::fprintf(stderr, "usage: %s [--rounds N] [--sample-ms MS] [--no-tuning] [--breakdown] [--startup]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--rounds N] [--sample-ms MS] [--no-tuning] [--unculled] [--breakdown] [--startup]\n", argv[0]);
             return 2;
         }
     }
@@ -231,7 +240,7 @@ int main(int argc, char** argv)
     }
     const double t2 = seconds();
     if (startup) {
-        Kind first = {"first", 3, {}, {}, {}};
+        Kind first = {"first", 3, true, {}, {}, {}};
         DWORD lastTick = window.lastTick;
         framePass(first, lastTick);
         glFinish();
@@ -253,8 +262,13 @@ int main(int argc, char** argv)
     gameState.bonusY = 4.0f;
     gameState.bonusVisible = true;
 
-    std::vector<Kind> kinds = {{"empty", -1, {}, {}, {}}, {"length 3", 3, {}, {}, {}}, {"length 50", 50, {}, {}, {}},
-                               {"length 100", 100, {}, {}, {}}};
+    std::vector<Kind> kinds = {{"empty", -1, true, {}, {}, {}}, {"length 3", 3, true, {}, {}, {}},
+                               {"length 50", 50, true, {}, {}, {}}, {"length 100", 100, true, {}, {}, {}}};
+    if (unculled) {
+        kinds.push_back({"3 unculled", 3, false, {}, {}, {}});
+        kinds.push_back({"50 unculled", 50, false, {}, {}, {}});
+        kinds.push_back({"100 unculled", 100, false, {}, {}, {}});
+    }
     for (int round = 0; round <= rounds; ++round) {
         for (size_t k = 0; k < kinds.size(); ++k) {
             Kind& kind = kinds[(k + round) % kinds.size()];
@@ -287,13 +301,18 @@ int main(int argc, char** argv)
     std::printf("#result tuning %s\n", tuning ? "on" : "off");
     for (const Kind& kind : kinds) {
         std::string key = kind.length < 0 ? "empty" : "len" + std::to_string(kind.length);
+        if (!kind.culled) key += "_unculled";
         std::printf("#result fps_%s %.1f %.1f %.1f %.2f %.2f\n", key.c_str(), median(kind.fps),
                     *std::min_element(kind.fps.begin(), kind.fps.end()),
                     *std::max_element(kind.fps.begin(), kind.fps.end()), median(kind.cpuMs),
                     median(kind.serverMs));
     }
 
-    if (parts) breakdown(100, 60);
+    if (parts) {
+        breakdown(100, 60, true);
+        if (unculled) breakdown(100, 60, false);
+    }
+    cullSnakeBackFaces = true;
 
     shutdownGame();
     closeGameWindow(window);

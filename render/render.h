@@ -12,6 +12,11 @@
 // Light 0's position: (0, 1, 2), positional.
 extern const GLfloat lightPosition[4];
 
+// Whether the snake's spheres are drawn with their back faces culled (true, the game's setting).
+// The hidden half of a sphere adds nothing to the picture but costs as much to rasterise; only
+// the benchmark and the tests turn this off, to compare the frame with and without culling.
+extern bool cullSnakeBackFaces;
+
 // Light, material, clear, depth and shading state; lighting ends off.
 void setUpScene();
 // The frame: scene, then the text overlay; the shell swaps the buffers after it.

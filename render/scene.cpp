@@ -6,6 +6,8 @@
 
 const GLfloat lightPosition[4] = {0.0f, 1.0f, 2.0f, 1.0f};
 
+bool cullSnakeBackFaces = true;
+
 namespace {
 
 const GLfloat lightAmbient[4] = {0.3f, 0.3f, 0.3f, 0.3f};
@@ -101,7 +103,10 @@ void drawBorder()
     glEnd();
 }
 
-// The green apple, then the yellow bonus apple while it shows.
+// The green apple, then the yellow bonus apple while it shows. Their back faces stay drawn: GLU
+// draws a sphere's two caps before the bands between them, so an apple seen at an angle shows
+// a sliver of its far cap, added to the near side that is not at full brightness there;
+// culling would change up to 16 pixels inside an apple by up to 21 levels of a channel.
 void drawApples()
 {
     drawAppleAt(gameState.appleX, gameState.appleY, 0.0f, 1.0f, 0.0f);
@@ -110,9 +115,16 @@ void drawApples()
     }
 }
 
-// The white head, then the red segments under one pushed matrix; ends on white.
+// The white head, then the red segments under one pushed matrix; ends on white. Their back
+// faces are culled: they lie behind the same sphere's near half, and the sliver of the far cap
+// that the additive blending lets through falls where a 16 x 16 sphere's near side is already
+// at full brightness, so the picture changes only in single pixels of the outline (the GL tests
+// compare the frames). Culling ends with the snake, so lines, apples and text never see it.
 void Snake::draw()
 {
+    if (cullSnakeBackFaces) {
+        glEnable(GL_CULL_FACE);
+    }
     glColor3f(1.0f, 1.0f, 1.0f);
     glPushMatrix();
     glTranslatef(head.x, head.y, head.z);
@@ -138,4 +150,5 @@ void Snake::draw()
     }
     glPopMatrix();
     glColor3f(1.0f, 1.0f, 1.0f);
+    glDisable(GL_CULL_FACE);
 }

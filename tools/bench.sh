@@ -35,12 +35,13 @@ cmake --build "$build" --target sphere-snake rules_bench frame_bench probe -j2
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
+uptime_before="$(uptime)"
 
 echo "== rules: updateFrame"
 "$build/bench/rules_bench" --benchmark_repetitions=10 --benchmark_report_aggregates_only=true \
   --benchmark_format=csv 2>/dev/null | tee "$logs/rules.csv"
-echo "== frames: with the stand-in's process tuning"
-"$build/bench/frame_bench" --rounds "$rounds" --breakdown | tee "$logs/frames.txt"
+echo "== frames: with the stand-in's process tuning, the snake culled and unculled"
+"$build/bench/frame_bench" --rounds "$rounds" --unculled --breakdown | tee "$logs/frames.txt"
 echo "== frames: without it"
 "$build/bench/frame_bench" --rounds "$rounds" --no-tuning | tee "$logs/frames_untuned.txt"
 echo "== start-up: in process"
@@ -51,6 +52,7 @@ echo "== memory and processor"
 "$build/bench/probe" memory "$build/sphere-snake" --play-seconds "$play" --switches "$switches" \
   | tee "$logs/memory.txt"
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
+uptime_after="$(uptime)"
 
 # ---------------------------------------------------------------- the report
 
@@ -79,6 +81,16 @@ untuned() { field "$(result "$logs/frames_untuned.txt" "fps_$1")" "$2"; }
 
 read -r len100_fps _ _ len100_cpu _ <<<"$(result "$logs/frames.txt" fps_len100)"
 len100_ratio="$(awk -v a="$len100_fps" -v b="$empty_fps" 'BEGIN { printf "%.3f", a / b }')"
+# Culled against unculled, same run: by frame rate, and by the game's processor time per frame.
+cull_ratio() {
+  local culled unculled
+  culled="$(result "$logs/frames.txt" "fps_len$1")"
+  unculled="$(result "$logs/frames.txt" "fps_len$1_unculled")"
+  awk -v a="$culled" -v b="$unculled" 'BEGIN { split(a, x, " "); split(b, y, " ");
+    printf "%.2f %.2f", (y[1] > 0 ? x[1] / y[1] : 0), (x[4] > 0 ? y[4] / x[4] : 0) }'
+}
+read -r cull100_fps_ratio cull100_cpu_ratio <<<"$(cull_ratio 100)"
+read -r unculled100_fps _ _ unculled100_cpu _ <<<"$(result "$logs/frames.txt" fps_len100_unculled)"
 read -r upd100_real upd100_cpu <<<"$(rules_ns BM_UpdateFrame/100)"
 read -r step100_real step100_cpu <<<"$(rules_ns BM_UpdateFrameWithStep/100)"
 read -r start_frame start_lo start_hi <<<"$(result "$logs/startup.txt" startup_frame_ms)"
@@ -105,7 +117,14 @@ mkdir -p "$(dirname "$out")"
   echo "| GL renderer | $renderer |"
   echo "| Swap interval | requested 1 (vsync); the context reports $interval: under Xvfb nothing waits for a vertical blank, so frames run free |"
   echo "| Load average before / after | $load_before / $load_after |"
+  echo "| \`uptime\` before | $uptime_before |"
+  echo "| \`uptime\` after | $uptime_after |"
   echo "| Options | \`--play-seconds $play --switches $switches --rounds $rounds --startup-runs $startups\` |"
+  echo
+  echo "The machine is shared: the load average and \`uptime\` above say how busy it was. Under load"
+  echo "the absolute rates and times come out worse than on an idle machine, and a target measured"
+  echo "under load is only as good as that run; the ratios within one run (interleaved rounds) are"
+  echo "the fairer comparison."
   echo
   echo "## Targets"
   echo
@@ -113,9 +132,11 @@ mkdir -p "$(dirname "$out")"
   echo "|---|---|---|---|"
   echo "| Full scene at length 100, median fps | $len100_fps | ≥ 60 | $(verdict "$len100_fps >= 60") |"
   echo "| Full scene at length 100 against the empty frame, same run | $len100_ratio | ≥ 0.1 | $(verdict "$len100_ratio >= 0.1") |"
+  echo "| Full scene at length 100, culled against unculled, same run: fps (game CPU per frame) | $cull100_fps_ratio × ($cull100_cpu_ratio ×) | ≥ 1.5 × | $(verdict "$cull100_fps_ratio >= 1.5") |"
   echo "| \`updateFrame\` with collisions at length 100, median CPU time (wall time) | $upd100_cpu ns ($upd100_real ns) | ≤ 200 ns | $(verdict "$upd100_cpu <= 200") |"
   echo "| The same update when the snake steps | $step100_cpu ns ($step100_real ns) | ≤ 200 ns | $(verdict "$step100_cpu <= 200") |"
   echo "| Answer to the start-up question to the first frame on screen, median of $startups | $start_frame ms ($start_lo–$start_hi) | ≤ 150 ms | $(verdict "$start_frame <= 150") |"
+  echo "| Process start to the question box on screen, median of $startups | $start_question ms | ≤ 100 ms | $(verdict "$start_question <= 100") |"
   echo "| Processor while minimised, over 5 s | $cpu_min % | < 1 % | $(verdict "$cpu_min < 1") |"
   echo "| RSS spread over $nswitch screen-mode switches (after switch 1 to after switch $nswitch) | $rss_spread KB | ≤ 1024 KB | $(verdict "$rss_spread <= 1024") |"
   echo
@@ -136,6 +157,24 @@ mkdir -p "$(dirname "$out")"
   frame_row len50 "Length 50"
   frame_row len100 "Length 100"
   echo
+  echo "### Culling the snake's back faces"
+  echo
+  echo "The game culls the back faces of the snake's spheres (\`cullSnakeBackFaces\` in"
+  echo "\`render/render.h\`); the same run draws each length also without culling, interleaved with"
+  echo "the frames above. The GL tests compare the two pictures (\`tests/gl/culling_test.cpp\`): they"
+  echo "differ only in single pixels of the spheres' outlines, and in the first frame after a set-up"
+  echo "by at most 2 levels inside a sphere. The apples keep their back faces: culling them changed up"
+  echo "to 16 pixels inside an apple by up to 21 levels."
+  echo
+  echo "| Frame | culled fps | unculled fps | ratio | game CPU ms/frame, culled / unculled | ratio |"
+  echo "|---|---|---|---|---|---|"
+  for n in 3 50 100; do
+    read -r cf _ _ cc _ <<<"$(result "$logs/frames.txt" "fps_len$n")"
+    read -r uf _ _ uc _ <<<"$(result "$logs/frames.txt" "fps_len${n}_unculled")"
+    read -r rf rc <<<"$(cull_ratio "$n")"
+    echo "| Length $n | $cf | $uf | $rf × | $cc / $uc | $rc × |"
+  done
+  echo
   echo "Without the stand-in's process tuning (\`--no-tuning\`: glibc's default heap trimming), in a"
   echo "run of its own:"
   echo
@@ -148,12 +187,14 @@ mkdir -p "$(dirname "$out")"
   echo
   echo "Where a frame at length 100 goes: \`drawFrame\`'s steps replayed with the real drawing"
   echo "functions, with \`glFinish\` after each so that Mesa's deferred rasterisation is charged to the"
-  echo "step that caused it (median of 60 frames, milliseconds):"
+  echo "step that caused it (median of 60 frames, milliseconds), with the snake culled as the game"
+  echo "draws it and without culling:"
   echo
-  echo "| Step | wall | CPU, all threads |"
-  echo "|---|---|---|"
+  echo "| Step | wall, culled | CPU, all threads, culled | wall, unculled | CPU, all threads, unculled |"
+  echo "|---|---|---|---|---|"
   for p in 0 1 2 3 4 5; do
-    result "$logs/frames.txt" "part_$p" | awk -F'|' '{ printf "| %s | %s | %s |\n", $1, $2, $3 }'
+    paste -d'|' <(result "$logs/frames.txt" "part_$p") <(result "$logs/frames.txt" "part_unculled_$p") \
+      | awk -F'|' '{ printf "| %s | %s | %s | %s | %s |\n", $1, $2, $3, $5, $6 }'
   done
   echo
   echo "## Update cost"

@@ -13,6 +13,8 @@ SDL_GLContext GlTest::context = nullptr;
 
 DWORD scriptedTickCount = 1;
 int liveQuadrics = 0;
+int spheresDrawn = 0;
+int spheresDrawnCulled = 0;
 
 // The platform's tick count as the tests script it.
 DWORD GetTickCount(void)
@@ -146,6 +148,19 @@ extern "C" void gluDeleteQuadric(GLUquadric* quadric)
     static Delete release = reinterpret_cast<Delete>(dlsym(RTLD_NEXT, "gluDeleteQuadric"));
     if (quadric) --liveQuadrics;
     release(quadric);
+}
+
+// GLU's sphere, counted with the culling state it is drawn under.
+extern "C" void gluSphere(GLUquadric* quadric, GLdouble radius, GLint slices, GLint stacks)
+{
+    using Draw = void (*)(GLUquadric*, GLdouble, GLint, GLint);
+    static Draw draw = reinterpret_cast<Draw>(dlsym(RTLD_NEXT, "gluSphere"));
+    GLint mode = 0, front = 0;
+    glGetIntegerv(GL_CULL_FACE_MODE, &mode);
+    glGetIntegerv(GL_FRONT_FACE, &front);
+    ++spheresDrawn;
+    if (glIsEnabled(GL_CULL_FACE) && mode == GL_BACK && front == GL_CCW) ++spheresDrawnCulled;
+    draw(quadric, radius, slices, stacks);
 }
 
 // The shell's quit request: the tests run no message loop to end.

@@ -17,6 +17,10 @@
 // quadrics made and not yet deleted.
 extern DWORD scriptedTickCount;
 extern int liveQuadrics;
+// Spheres drawn through gluSphere, and how many of them with back faces culled (culling on,
+// back faces, counter-clockwise fronts as GLU's outward spheres have them).
+extern int spheresDrawn;
+extern int spheresDrawnCulled;
 
 // A window position in pixels, y from the bottom as GL counts.
 struct WindowPoint {

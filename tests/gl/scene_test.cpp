@@ -210,6 +210,7 @@ TEST_F(SceneTest, TheFrameEndsUnlitUnblendedWhiteAndSixteenUnitsAway)
 
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     GLfloat colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
