@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "game/game_state.h"
@@ -142,6 +143,30 @@ TEST_F(TextTest, GlyphsAdvanceByTheirWidthAndSitOnTheBaseline)
     // The space inks nothing.
     EXPECT_TRUE(inkBounds(printAt(100, 100, " ")).empty());
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(TextTest, EveryPrintableCharacterReadsBackAsItself)
+{
+    // The reader's glyphs come from the font on their own: what it reads is what was drawn.
+    std::string all;
+    for (int c = 33; c < 127; ++c) all.push_back(static_cast<char>(c));
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < all.size(); i += 24) texts.push_back(all.substr(i, 24));
+    texts.push_back("Press SPACE to continue");
+    texts.push_back("PAUSED - Press SPACE to Continue");
+    texts.push_back("Level Bonus = 2000");
+    const double fractions[] = {0.0, 0.25, 0.5, 0.9};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        double fraction = fractions[i % 4];
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glRasterPos2f(static_cast<GLfloat>(40 + fraction), static_cast<GLfloat>(300 + fraction));
+        printText("%s", texts[i].c_str());
+        LineReading line = readLineAt(readFrame(), 40 + fraction, 300 + fraction);
+        ASSERT_TRUE(line.ok) << texts[i] << ": " << line.error;
+        EXPECT_EQ(line.text, texts[i]);
+        EXPECT_EQ(line.penX, 40);
+        EXPECT_EQ(line.baselineY, 599 - 300);
+    }
 }
 
 TEST_F(TextTest, PrintTextKeepsTheListBaseCutsLongLinesAndIgnoresANullFormat)
