@@ -38,7 +38,9 @@ InkImage Frame::ink() const
     InkImage image(800, 600);
     for (int y = 0; y < 600; ++y) {
         for (int x = 0; x < 800; ++x) {
-            if (lit(x, y)) image.set(x, 599 - y, Ink::Inked);
+            // Text is unlit white; lit spheres keep some colour.
+            const unsigned char* p = at(x, y);
+            if (p[0] >= 200 && p[1] >= 200 && p[2] >= 200) image.set(x, 599 - y, Ink::Inked);
         }
     }
     return image;

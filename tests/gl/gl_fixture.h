@@ -37,7 +37,7 @@ struct Frame {
     // Lit pixels in the box [x0, x1] x [y0, y1], clipped to the window.
     int inkIn(int x0, int y0, int x1, int y1) const;
     bool operator==(const Frame& other) const { return pixels == other.pixels; }
-    // The frame as text ink, rows from the top: every lit pixel is ink.
+    // The frame as text ink, rows from the top: every white pixel is ink.
     InkImage ink() const;
 };
 
