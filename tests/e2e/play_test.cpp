@@ -195,7 +195,8 @@ int applesNeeded(int level)
     return ::testing::AssertionFailure()
            << "from \"" << describe(before) << "\" to \"" << describe(after) << "\" ("
            << eaten << " apples eaten, " << rest << " points more, the bonus apple "
-           << (bonusShowed ? "showed" : "did not show") << ")";
+           << (bonusShowed ? "showed" : "did not show") << "; "
+           << applesNeeded(after.level) - after.apples << " apples left)";
 }
 
 // Whether the points at level 1 are what apples and bonus apples pay: 10 for each apple the
