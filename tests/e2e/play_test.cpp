@@ -175,10 +175,11 @@ int applesNeeded(int level)
 }
 
 // Whether the points of two readings of the heads-up display add up: 10 for each apple eaten
-// between them and, when the bonus apple showed, 25 times the level for it. What the screen
-// shows is the record: an apple put back under the head, or eaten between two shots, counts.
+// between them and 25 times the level for a bonus apple, which is then gone from the screen.
+// What the screen shows is the record: an apple put back under the head, or eaten between two
+// shots, counts; so does a bonus apple that showed up under the head and was eaten at once.
 ::testing::AssertionResult pointsAddUp(const HeadsUp& before, const HeadsUp& after,
-                                       bool bonusShowed)
+                                       bool bonusShowsAfter)
 {
     int eaten = after.apples - before.apples;
     if (after.level == before.level + 1) {
@@ -187,7 +188,7 @@ int applesNeeded(int level)
         eaten = -1;
     }
     int rest = after.points - before.points - 10 * eaten;
-    bool bonus = bonusShowed && (rest == 25 * before.level || rest == 25 * after.level);
+    bool bonus = !bonusShowsAfter && (rest == 25 * before.level || rest == 25 * after.level);
     if (eaten >= 0 && (rest == 0 || bonus) &&
         after.applesLeft == applesNeeded(after.level) - after.apples) {
         return ::testing::AssertionSuccess();
@@ -195,7 +196,7 @@ int applesNeeded(int level)
     return ::testing::AssertionFailure()
            << "from \"" << describe(before) << "\" to \"" << describe(after) << "\" ("
            << eaten << " apples eaten, " << rest << " points more, the bonus apple "
-           << (bonusShowed ? "showed" : "did not show") << "; "
+           << (bonusShowsAfter ? "still shows" : "does not show") << "; "
            << applesNeeded(after.level) - after.apples << " apples left)";
 }
 
@@ -260,7 +261,7 @@ TEST_F(Play, ABotFinishesTheFirstLevelThenQuitsFromThePauseScreenAndTheScoreIsSa
             HeadsUp after = readHeadsUp(next, v);
             ASSERT_TRUE(after.ok) << after.error;
             EXPECT_EQ(after.snakes, lost.snakes - 1) << describe(after);
-            EXPECT_TRUE(pointsAddUp(hud, after, havePrevious && previous.hasBonus));
+            EXPECT_TRUE(pointsAddUp(hud, after, readScene(next, v).hasBonus));
             hud = after;
             havePrevious = false;
             heading = UP;
@@ -274,7 +275,7 @@ TEST_F(Play, ABotFinishesTheFirstLevelThenQuitsFromThePauseScreenAndTheScoreIsSa
             HeadsUp now = readHeadsUp(shot, v);
             ASSERT_TRUE(now.ok) << now.error;
             ++readings;
-            EXPECT_TRUE(pointsAddUp(hud, now, previous.hasBonus))
+            EXPECT_TRUE(pointsAddUp(hud, now, scene.hasBonus))
                 << "; the apple was at " << describe(previous.apple) << ", now at "
                 << describe(scene.apple) << ", the head at " << describe(scene.head);
             if (now.apples != hud.apples) save(shot, "apples-" + std::to_string(now.apples));
@@ -301,7 +302,7 @@ TEST_F(Play, ABotFinishesTheFirstLevelThenQuitsFromThePauseScreenAndTheScoreIsSa
     HeadsUp done = readHeadsUp(levelDone, v);
     ASSERT_TRUE(done.ok) << done.error;
     EXPECT_EQ(done.level, 2) << describe(done);
-    EXPECT_TRUE(pointsAddUp(hud, done, previous.hasBonus));
+    EXPECT_TRUE(pointsAddUp(hud, done, readScene(levelDone, v).hasBonus));
     EXPECT_TRUE(blockLineIs(levelDone, v, 0, "Level 2"));
     EXPECT_TRUE(blockLineIs(levelDone, v, -1, "Level Bonus = 100"));
     EXPECT_TRUE(blockLineIs(levelDone, v, -2, ""));
@@ -348,15 +349,19 @@ TEST_F(Play, GameOverAndTheTwoExitsOfTheDeathScreen)
         "started"));
     int gameOverPoints = -1;
     for (int life = 1; life <= 6; ++life) {
+        // The frame that shows the loss first may still show the old best score: the death
+        // screen raises it from its first update on.
         Shot death;
-        ASSERT_TRUE(waitForScreen(GameScreen::Death, 10000, "lost-" + std::to_string(life), &death))
-            << "snake " << life << " was not lost";
-        hud = readHeadsUp(death, v);
-        ASSERT_TRUE(hud.ok) << hud.error;
+        ASSERT_TRUE(waitForShot(
+            [&](const Shot& s) {
+                hud = readHeadsUp(s, v);
+                return readScreen(s, v) == GameScreen::Death && hud.ok && hud.best == hud.points;
+            },
+            10000, "lost-" + std::to_string(life), &death))
+            << "snake " << life << " was not lost, or the best score was not raised to the "
+            << "points; the screen read " << describe(hud) << " " << hud.error;
         EXPECT_EQ(hud.snakes, 6 - life) << "snake " << life << " lost: " << describe(hud);
         EXPECT_TRUE(eatenOnly(hud)) << describe(hud);
-        EXPECT_EQ(hud.best, hud.points) << "the death screen raises the best score: "
-                                        << describe(hud);
         EXPECT_TRUE(blockLineIs(death, v, 2, life < 6 ? "Press SPACE to continue" : "GAME OVER!"))
             << "snake " << life;
         EXPECT_TRUE(blockLineIs(death, v, 1, "1. Start New Game"));
@@ -410,11 +415,15 @@ TEST_F(Play, GameOverAndTheTwoExitsOfTheDeathScreen)
 
     // Lose this snake too, then '2': the best score is saved and the game ends.
     ASSERT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "normal-running"));
-    Shot lost;
-    ASSERT_TRUE(waitForScreen(GameScreen::Death, 10000, "lost-at-normal", &lost));
-    hud = readHeadsUp(lost, v);
-    ASSERT_TRUE(hud.ok) << hud.error;
-    EXPECT_EQ(hud.best, std::max(gameOverPoints, hud.points)) << describe(hud);
+    ASSERT_TRUE(waitForShot(
+        [&](const Shot& s) {
+            hud = readHeadsUp(s, v);
+            return readScreen(s, v) == GameScreen::Death && hud.ok &&
+                   hud.best == std::max(gameOverPoints, hud.points);
+        },
+        10000, "lost-at-normal"))
+        << "the snake was not lost, or the best score is not the higher of the two games' "
+        << "points; the screen read " << describe(hud) << " " << hud.error;
     EXPECT_EQ(holdKeyUntilExit(XK_2), 0);
     std::string saved;
     ASSERT_TRUE(readFile(scorePath(), &saved));
