@@ -144,10 +144,11 @@ private:
         return cover_[static_cast<size_t>(y - area_.y0) * (area_.x1 - area_.x0) + (x - area_.x0)] > 0;
     }
 
-    // The left-most inked pixel no glyph covers yet; false when there is none.
-    bool firstLoose(int* lx, int* ly) const
+    // The left-most inked pixel no glyph covers yet, from column `from` on (all ink left of
+    // it is known to be covered); false when there is none.
+    bool firstLoose(int from, int* lx, int* ly) const
     {
-        for (int x = area_.x0; x < area_.x1; ++x) {
+        for (int x = std::max(from, area_.x0); x < area_.x1; ++x) {
             for (int y = area_.y0; y < area_.y1; ++y) {
                 if (image_.at(x, y) == Ink::Inked && !covered(x, y)) {
                     *lx = x;
@@ -181,8 +182,9 @@ private:
     void step(int pen)
     {
         if (++steps_ > budget || readings.size() >= wanted_) return;
+        // Each glyph placed leaves all ink left of where the next one can reach covered.
         int lx = 0, ly = 0;
-        if (!firstLoose(&lx, &ly)) {
+        if (!firstLoose(text_.empty() ? area_.x0 : pen - overhang_, &lx, &ly)) {
             if (std::find(readings.begin(), readings.end(), text_) == readings.end()) {
                 readings.push_back(text_);
             }
@@ -203,7 +205,7 @@ private:
             mark(s, pen, 1);
             int next = pen + s.advance;
             int nx = 0, ny = 0;
-            bool loose = firstLoose(&nx, &ny);
+            bool loose = firstLoose(pen - overhang_, &nx, &ny);
             if (!loose || nx >= next - overhang_) {
                 any = true;
                 text_.push_back(static_cast<char>(s.code));
