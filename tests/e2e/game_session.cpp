@@ -111,12 +111,6 @@ int inkIn(const Shot& shot, const Projection& view, const Box& area)
     return countInk(map, area, sphereMasks(map, view));
 }
 
-int inkEdge(const Shot& shot, const Projection& view, const Box& area)
-{
-    ColourMap map = classify(shot);
-    return inkRightEdge(map, area, sphereMasks(map, view));
-}
-
 SceneView readScene(const Shot& shot, const Projection& view)
 {
     SceneView scene;

@@ -38,9 +38,8 @@ Box hudRow(const Projection& view, double y);
 Box blockRow(const Projection& view, double y);
 // Boxes around everything coloured and the white head, to keep spheres out of ink counts.
 std::vector<Box> sphereMasks(const ColourMap& map, const Projection& view);
-// Text ink in a box, and its right-most column (-1 for none), spheres left out.
+// Text ink in a box, spheres left out.
 int inkIn(const Shot& shot, const Projection& view, const Box& area);
-int inkEdge(const Shot& shot, const Projection& view, const Box& area);
 // Text rows count as printed from this many ink pixels on.
 constexpr int INK_PRESENT = 25;
 

@@ -16,6 +16,6 @@ bool loadFreeTypeGlyphs(GlyphSet* glyphs, std::string* error,
                         const char* face = "Times New Roman", int weight = 700,
                         int emPixels = 16);
 
-// The game's glyphs, loaded once per process; aborts the caller's test expectations through
-// an empty set (every line then fails to read, naming the reason) when they cannot be had.
+// The game's glyphs, loaded once per process. When they cannot be had the reason goes to
+// standard error and the set stays empty, so every line with ink fails to read.
 const GlyphSet& gameGlyphs();
