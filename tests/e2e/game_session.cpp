@@ -1,12 +1,15 @@
 // game_session.cpp: the scenario fixture and the readings of the game's screen.
 #include "game_session.h"
 
+#include "freetype_glyphs.h"
 #include "png_writer.h"
 
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -108,12 +111,6 @@ int inkIn(const Shot& shot, const Projection& view, const Box& area)
     return countInk(map, area, sphereMasks(map, view));
 }
 
-int inkEdge(const Shot& shot, const Projection& view, const Box& area)
-{
-    ColourMap map = classify(shot);
-    return inkRightEdge(map, area, sphereMasks(map, view));
-}
-
 SceneView readScene(const Shot& shot, const Projection& view)
 {
     SceneView scene;
@@ -147,6 +144,126 @@ SceneView readScene(const Shot& shot, const Projection& view)
         scene.bonus = view.cellAt(yellow.front().centreX, yellow.front().centreY);
     }
     return scene;
+}
+
+InkImage textInk(const Shot& shot, const Projection& view)
+{
+    ColourMap map = classify(shot);
+    InkImage image(shot.width, shot.height);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (map.ink(x, y)) image.set(x, y, Ink::Inked);
+        }
+    }
+    for (const Box& mask : sphereMasks(map, view)) {
+        for (int y = std::max(mask.y0, 0); y < std::min(mask.y1, shot.height); ++y) {
+            for (int x = std::max(mask.x0, 0); x < std::min(mask.x1, shot.width); ++x) {
+                image.set(x, y, Ink::Unknown);
+            }
+        }
+    }
+    return image;
+}
+
+namespace {
+
+// Where a line printed at (x, y) of the text plane starts, its baseline row and the band its
+// glyphs can ink, up to column `right`.
+struct LinePlace {
+    int penX, baseline;
+    InkArea area;
+};
+
+LinePlace placeOf(const Projection& view, double x, double y, int right)
+{
+    const GlyphSet& glyphs = gameGlyphs();
+    const int slack = 2;
+    double px, py;
+    view.toScreen(x, y, 1, &px, &py);
+    // The window position of the raster, y from the bottom, lands on pixel floor(...).
+    int penX = static_cast<int>(std::floor(px));
+    int baseline = view.height - 1 - static_cast<int>(std::floor(view.height - py));
+    InkArea area{penX - glyphs.overhang() - slack, baseline - glyphs.ascent() - slack, right,
+                 baseline + glyphs.descent() + slack + 1};
+    return {penX, baseline, area};
+}
+
+// Block lines run at most to the field's right border (x = 5, on the playfield).
+int blockRight(const Projection& view)
+{
+    double px, py;
+    view.toScreen(4.75, 0, 0, &px, &py);
+    return static_cast<int>(px);
+}
+
+} // namespace
+
+LineReading readHudLine(const Shot& shot, const Projection& view, double y)
+{
+    LinePlace place = placeOf(view, 5, y, view.width);
+    return readLine(gameGlyphs(), textInk(shot, view), place.area, place.penX, place.baseline);
+}
+
+LineReading readBlockLine(const Shot& shot, const Projection& view, double y)
+{
+    LinePlace place = placeOf(view, -6, y, blockRight(view));
+    return readLine(gameGlyphs(), textInk(shot, view), place.area, place.penX, place.baseline);
+}
+
+::testing::AssertionResult blockLineIs(const Shot& shot, const Projection& view, double y,
+                                       const std::string& text)
+{
+    LinePlace place = placeOf(view, -6, y, blockRight(view));
+    InkImage ink = textInk(shot, view);
+    if (lineShows(gameGlyphs(), ink, place.area, place.penX, place.baseline, text)) {
+        return ::testing::AssertionSuccess();
+    }
+    LineReading line = readLine(gameGlyphs(), ink, place.area, place.penX, place.baseline);
+    return ::testing::AssertionFailure()
+           << "the line at y = " << y << " is not \"" << text << "\": it reads "
+           << (line.ok ? "\"" + line.text + "\"" : "nothing (" + line.error + ")");
+}
+
+HeadsUp readHeadsUp(const Shot& shot, const Projection& view)
+{
+    static const double rows[7] = {5.5, 4.5, 3.5, 2.5, 1.5, -1.5, -2.5};
+    static const char* const labels[7] = {"FPS: ", "Points: ", "Snakes: ", "Level: ",
+                                          "Highscore: ", "Apples left: ", "Apples: "};
+    HeadsUp hud;
+    int* values[7] = {&hud.fps, &hud.points, &hud.snakes, &hud.level, &hud.best,
+                      &hud.applesLeft, &hud.apples};
+    InkImage ink = textInk(shot, view);
+    hud.ok = true;
+    for (int i = 0; i < 7; ++i) {
+        LinePlace place = placeOf(view, 5, rows[i], view.width);
+        LineReading line =
+            readLine(gameGlyphs(), ink, place.area, place.penX, place.baseline);
+        hud.lines[i] = line.ok ? line.text : "?";
+        if (!hud.ok) continue;
+        const std::string label = labels[i];
+        std::string number = line.text.substr(std::min(label.size(), line.text.size()));
+        char* end = nullptr;
+        long value = std::strtol(number.c_str(), &end, 10);
+        if (!line.ok) {
+            hud.ok = false;
+            hud.error = "heads-up line " + std::to_string(i + 1) + ": " + line.error;
+        } else if (line.text.compare(0, label.size(), label) != 0 || number.empty() ||
+                   *end != '\0' || std::to_string(value) != number) {
+            hud.ok = false;
+            hud.error = "heads-up line " + std::to_string(i + 1) + " reads \"" + line.text +
+                        "\", not \"" + label + "<number>\"";
+        } else {
+            *values[i] = static_cast<int>(value);
+        }
+    }
+    return hud;
+}
+
+std::string describe(const HeadsUp& hud)
+{
+    std::string text;
+    for (int i = 0; i < 7; ++i) text += (i ? " | " : "") + hud.lines[i];
+    return text;
 }
 
 void GameSession::SetUp()
@@ -338,15 +455,18 @@ bool GameSession::waitForScreen(GameScreen screen, int timeoutMs, const std::str
                                 Shot* deciding)
 {
     GameScreen seen = GameScreen::Other;
+    Shot last;
     bool met = waitForShot(
         [&](const Shot& s) {
             seen = readScreen(s, view());
             return seen == screen;
         },
-        timeoutMs, note, deciding);
+        timeoutMs, note, &last);
+    if (deciding != nullptr) *deciding = last;
     if (!met) {
-        std::fprintf(stderr, "waited for the %s, the last shot showed the %s\n",
-                     screenName(screen), screenName(seen));
+        std::string lines = last.empty() ? "no picture" : describe(readHeadsUp(last, view()));
+        std::fprintf(stderr, "waited for the %s, the last shot showed the %s (%s)\n",
+                     screenName(screen), screenName(seen), lines.c_str());
     }
     return met;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game_process.h"
+#include "glyph_reader.h"
 #include "picture.h"
 #include "dummy_xorg.h"
 #include "x_driver.h"
@@ -38,13 +39,34 @@ Box hudRow(const Projection& view, double y);
 Box blockRow(const Projection& view, double y);
 // Boxes around everything coloured and the white head, to keep spheres out of ink counts.
 std::vector<Box> sphereMasks(const ColourMap& map, const Projection& view);
-// Text ink in a box, and its right-most column (-1 for none), spheres left out.
+// Text ink in a box, spheres left out.
 int inkIn(const Shot& shot, const Projection& view, const Box& area);
-int inkEdge(const Shot& shot, const Projection& view, const Box& area);
 // Text rows count as printed from this many ink pixels on.
 constexpr int INK_PRESENT = 25;
 
 GameScreen readScreen(const Shot& shot, const Projection& view);
+
+// The overlay's text, read back glyph by glyph with the game's own font: white ink, with the
+// pixels around spheres marked as unknown (text over a sphere cannot be told from it).
+InkImage textInk(const Shot& shot, const Projection& view);
+// The heads-up line at height y (x = 5), and the block line at height y (x = -6).
+LineReading readHudLine(const Shot& shot, const Projection& view, double y);
+LineReading readBlockLine(const Shot& shot, const Projection& view, double y);
+// Whether the block line at height y shows exactly `text` (also where a sphere covers part of
+// it); the message says what the line reads otherwise.
+::testing::AssertionResult blockLineIs(const Shot& shot, const Projection& view, double y,
+                                       const std::string& text);
+
+// The seven heads-up values as the screen shows them.
+struct HeadsUp {
+    bool ok = false;
+    int fps = 0, points = 0, snakes = 0, level = 0, best = 0, applesLeft = 0, apples = 0;
+    std::string lines[7];  // what each line reads
+    std::string error;     // the first line that does not read as its label and a number
+};
+HeadsUp readHeadsUp(const Shot& shot, const Projection& view);
+// The lines as read, for failure messages: "FPS: 60 | Points: 10 | ...".
+std::string describe(const HeadsUp& hud);
 SceneView readScene(const Shot& shot, const Projection& view);
 
 class GameSession : public ::testing::Test {
