@@ -257,22 +257,33 @@ void saveHighScore()
         }
         return;
     }
+    // The new file gets the old one's owner (owner first: a change of owner may clear the
+    // set-id bits) and permission bits, or for a new file the mode a plain "w" open creates
+    // it with: 0666 less the umask.
+    bool prepared;
+    bool sameOwner = true;
     if (exists) {
-        // Owner first: a change of owner may clear the set-id bits the mode then restores.
+        struct stat made;
         if (fchown(descriptor, info.st_uid, info.st_gid) != 0) {
-            // Only root may give a file away; an ordinary player's own file keeps its owner.
+            // Only root may give a file away; the check below tells whether it mattered.
         }
-        fchmod(descriptor, info.st_mode & 07777);
+        sameOwner = fstat(descriptor, &made) == 0 && made.st_uid == info.st_uid &&
+                    made.st_gid == info.st_gid;
+        prepared = fchmod(descriptor, info.st_mode & 07777) == 0;
     } else {
-        // The mode a plain "w" open creates the file with: 0666 less the umask.
         const mode_t mask = umask(0);
         umask(mask);
-        fchmod(descriptor, 0666 & ~mask);
+        prepared = fchmod(descriptor, 0666 & ~mask) == 0;
     }
-    FILE* file = fdopen(descriptor, "w");
+    FILE* file = prepared && sameOwner ? fdopen(descriptor, "w") : nullptr;
     if (file == nullptr) {
         close(descriptor);
         unlink(temporaryName.c_str());
+        // Somebody else's file that the player may write (through its group, say) keeps its
+        // owner only when written in place.
+        if (prepared && !sameOwner) {
+            overwriteInPlace(target);
+        }
         return;
     }
     if (!writeScore(file) || std::rename(temporaryName.c_str(), target.c_str()) != 0) {
