@@ -1,10 +1,12 @@
 // soak_driver.cpp: plays the real game on a private Xvfb with random key presses for a while,
-// switching the screen mode now and then and sending junk client messages, and watches the
-// process: no crash, resident memory flat after a warm-up, nothing reported on stderr.
+// switching the screen mode at even intervals and sending junk client messages, and watches
+// the process: no crash, no resident memory growing with the switches or after a warm-up,
+// nothing reported on stderr.
 //
 //   soak_driver PROGRAM SECONDS SWITCHES [--no-rss-check] [--verbose] [--seed N]
 //
-// --verbose prints every one-second sample of the resident memory.
+// --verbose prints every one-second sample of the resident memory and the median after each
+// number of switches.
 //
 // The game runs in a fresh temporary folder with MESA_DEBUG=1, so that Mesa reports every
 // GL error on stderr. The start-up question is answered No (Escape), a "Mode Switch Failed"
@@ -44,6 +46,9 @@ const char gameTitle[] = "Sphere Snake";
 const char questionTitle[] = "Start FullScreen?";
 const char errorTitle[] = "Error";
 const long switchMessage = 0x0401;  // WM_USER + 1
+// More than this per switch is a leak: a window's re-creation (context, font lists, quadric)
+// holds a few hundred kilobytes, so leaking any of it shows well above the noise.
+const double maxGrowthPerSwitchKb = 64.0;
 
 // Keys pressed at random: the game's own (less '2' and F1), and a few it ignores.
 const KeySym playKeys[] = {XK_Up, XK_Down, XK_Left, XK_Right, XK_Up,     XK_Down, XK_Left,
@@ -242,10 +247,17 @@ int main(int argc, char** argv)
     std::vector<long> afterWarmUp;
     long firstRss = residentKb(game);
     double nextSample = 1.0;
-    // A short run (the one in the test command) makes its switches during the warm-up, so that
-    // the memory it judges is a settled game's; a long run spreads them over the whole time.
-    const double switchSpan = seconds < 300 ? warmUp : seconds;
-    double nextSwitch = switchSpan / (switches + 1);
+    // The switches come at even intervals over the whole run after a settling time; between
+    // two switches the memory is sampled four times a second (the first half second after a
+    // switch, while the window is made again, left out). A leak in the window's re-creation
+    // shows as memory that climbs with the number of switches.
+    const double settle = std::min(10.0, seconds / 6.0);
+    const double switchGap = (seconds - settle) / (switches + 1);
+    double nextSwitch = settle + switchGap;
+    double lastSwitch = 0.0;
+    std::vector<std::vector<long>> perSwitch(1);  // samples after 0, 1, 2, ... switches
+    double nextSwitchSample = settle;
+    bool restarted = false;
     int switchesSent = 0;
     long keyPresses = 0;
     long junkSent = 0;
@@ -274,6 +286,7 @@ int main(int argc, char** argv)
                     break;
                 }
                 afterWarmUp.clear();  // memory is measured per process
+                restarted = true;  // the switches so far were another process's
                 continue;
             }
             failure = "the game ended: " + describeStatus(status);
@@ -316,7 +329,16 @@ int main(int argc, char** argv)
         if (switchesSent < switches && now >= nextSwitch) {
             sendClientMessage(dpy, window, STANDIN_MESSAGE_ATOM, 32, switchMessage, 0, 0);
             ++switchesSent;
-            nextSwitch += switchSpan / (switches + 1);
+            perSwitch.emplace_back();
+            lastSwitch = now;
+            nextSwitch += switchGap;
+        }
+        if (now >= nextSwitchSample) {
+            if (now - lastSwitch >= 0.5 || switchesSent == 0) {
+                const long rss = residentKb(game);
+                if (rss > 0) perSwitch.back().push_back(rss);
+            }
+            nextSwitchSample += 0.25;
         }
         XSync(dpy, False);
 
@@ -387,6 +409,46 @@ int main(int argc, char** argv)
     if (!failed && checkRss && (afterWarmUp.size() < 10 || late - early > 1024)) {
         failure = "resident memory grew by more than 1 MB after the warm-up";
         failed = true;
+    }
+
+    // Growth per switch: the median of the samples after each number of switches, and through
+    // these the Theil-Sen slope (the median of the slopes between every two of them), which a
+    // few odd medians do not move. The first switch may still raise the heap's high-water
+    // mark, so the line starts after it.
+    std::vector<std::pair<double, double>> levels;
+    for (size_t k = 1; k < perSwitch.size(); ++k) {
+        std::vector<long> samples = perSwitch[k];
+        if (samples.size() < 3) continue;
+        std::sort(samples.begin(), samples.end());
+        levels.emplace_back(static_cast<double>(k), static_cast<double>(samples[samples.size() / 2]));
+    }
+    std::vector<double> slopes;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        for (size_t j = i + 1; j < levels.size(); ++j) {
+            slopes.push_back((levels[j].second - levels[i].second) /
+                             (levels[j].first - levels[i].first));
+        }
+    }
+    double perSwitchKb = 0.0;
+    if (!slopes.empty()) {
+        std::nth_element(slopes.begin(), slopes.begin() + slopes.size() / 2, slopes.end());
+        perSwitchKb = slopes[slopes.size() / 2];
+    }
+    if (verbose) {
+        for (const auto& level : levels) {
+            std::printf("soak: after %2.0f switches median VmRSS %.0f kB\n", level.first, level.second);
+        }
+    }
+    std::printf("soak: resident memory against switches: %+.0f kB per switch over %zu levels\n",
+                perSwitchKb, levels.size());
+    if (!failed && checkRss && switches >= 5 && !restarted) {
+        if (levels.size() + 1 < static_cast<size_t>(switchesSent) || switchesSent < switches) {
+            failure = "too few memory samples between the switches";
+            failed = true;
+        } else if (perSwitchKb > maxGrowthPerSwitchKb) {
+            failure = "resident memory grows with the screen-mode switches";
+            failed = true;
+        }
     }
 
     // Anything the game or Mesa wrote is a finding: the game itself writes nothing.
