@@ -413,10 +413,12 @@ int main(int argc, char** argv)
 
     // Growth per switch: the median of the samples after each number of switches, and through
     // these the Theil-Sen slope (the median of the slopes between every two of them), which a
-    // few odd medians do not move. The first switch may still raise the heap's high-water
-    // mark, so the line starts after it.
+    // few odd medians do not move. On a loaded machine the heap's high-water mark can still
+    // creep up over the first switches and then stay; a leak goes on climbing. So the line is
+    // drawn through the second half of the switches.
+    const size_t firstLevel = std::max<size_t>(1, static_cast<size_t>(switches) / 2);
     std::vector<std::pair<double, double>> levels;
-    for (size_t k = 1; k < perSwitch.size(); ++k) {
+    for (size_t k = firstLevel; k < perSwitch.size(); ++k) {
         std::vector<long> samples = perSwitch[k];
         if (samples.size() < 3) continue;
         std::sort(samples.begin(), samples.end());
@@ -434,18 +436,22 @@ int main(int argc, char** argv)
         std::nth_element(slopes.begin(), slopes.begin() + slopes.size() / 2, slopes.end());
         perSwitchKb = slopes[slopes.size() / 2];
     }
-    if (verbose) {
-        for (const auto& level : levels) {
-            std::printf("soak: after %2.0f switches median VmRSS %.0f kB\n", level.first, level.second);
+    const bool growing = perSwitchKb > maxGrowthPerSwitchKb;
+    if (verbose || growing) {
+        for (size_t k = 1; k < perSwitch.size(); ++k) {
+            std::vector<long> samples = perSwitch[k];
+            if (samples.empty()) continue;
+            std::sort(samples.begin(), samples.end());
+            std::printf("soak: after %2zu switches median VmRSS %ld kB\n", k, samples[samples.size() / 2]);
         }
     }
-    std::printf("soak: resident memory against switches: %+.0f kB per switch over %zu levels\n",
-                perSwitchKb, levels.size());
+    std::printf("soak: resident memory against switches: %+.0f kB per switch over switches %zu "
+                "to %zu\n", perSwitchKb, firstLevel, perSwitch.size() - 1);
     if (!failed && checkRss && switches >= 5 && !restarted) {
-        if (levels.size() + 1 < static_cast<size_t>(switchesSent) || switchesSent < switches) {
+        if (levels.size() + firstLevel < static_cast<size_t>(switchesSent) || switchesSent < switches) {
             failure = "too few memory samples between the switches";
             failed = true;
-        } else if (perSwitchKb > maxGrowthPerSwitchKb) {
+        } else if (growing) {
             failure = "resident memory grows with the screen-mode switches";
             failed = true;
         }
