@@ -258,10 +258,7 @@ BOOL DestroyWindow(HWND handle)
     SDL_DestroyWindow(window->sdl);
     standinDropMessages(handle);
     delete window;
-    // The screen saver stays held off until the process ends, which releases the hold (the X
-    // server and the session bus drop a departed client's): giving it back here would be a
-    // blocking call to the session bus's screen saver after the last window went, which can
-    // hold a finished game for as long as that service takes to answer.
+    if (windows.empty()) SDL_EnableScreenSaver();
     return TRUE;
 }
 
