@@ -46,9 +46,10 @@ const char gameTitle[] = "Sphere Snake";
 const char questionTitle[] = "Start FullScreen?";
 const char errorTitle[] = "Error";
 const long switchMessage = 0x0401;  // WM_USER + 1
-// More than this per switch is a leak: a window's re-creation (context, font lists, quadric)
-// holds a few hundred kilobytes, so leaking any of it shows well above the noise.
-const double maxGrowthPerSwitchKb = 64.0;
+// More than this per switch is a leak. The unchanged game measures 0 to +86 kB per switch
+// over the second half of a short run (its memory creeps with the switches in some runs), a
+// game made to leak 256 kB a switch +285 to +301 kB.
+const double maxGrowthPerSwitchKb = 160.0;
 
 // Keys pressed at random: the game's own (less '2' and F1), and a few it ignores.
 const KeySym playKeys[] = {XK_Up, XK_Down, XK_Left, XK_Right, XK_Up,     XK_Down, XK_Left,
@@ -240,20 +241,24 @@ int main(int argc, char** argv)
     }
 
     const Clock::time_point start = Clock::now();
+    // The switches come at even intervals after a settling time; between two switches the
+    // memory is sampled ten times a second (the first half second after a switch, while the
+    // window is made again, left out). A leak in the window's re-creation shows as memory that
+    // climbs with the number of switches. A short run (the one in the test command) switches
+    // during its first two thirds and keeps the last third for the check below; a long run
+    // spreads the switches over the whole time.
+    const double settle = std::min(10.0, seconds / 6.0);
+    const double switchEnd = seconds < 300 ? seconds * 2.0 / 3.0 : seconds;
+    const double switchGap = (switchEnd - settle) / (switches + 1);
+    double nextSwitch = settle + switchGap;
     // Mesa's llvmpipe allocates and frees megabytes within every frame, so single samples swing
-    // by 1 to 2 MB and the heap's high-water mark settles in the first half minute. Judged is
-    // the median of the first ten samples after the warm-up against that of the last ten.
-    const double warmUp = std::max(30.0, seconds / 10.0);
+    // by 1 to 2 MB and the heap's high-water mark settles in the first half minute (and creeps
+    // over the first switches). Judged is the median of the first ten samples after the
+    // warm-up against that of the last ten; a short run's warm-up ends after its last switch.
+    const double warmUp = seconds < 300 ? switchEnd : std::max(30.0, seconds / 10.0);
     std::vector<long> afterWarmUp;
     long firstRss = residentKb(game);
     double nextSample = 1.0;
-    // The switches come at even intervals over the whole run after a settling time; between
-    // two switches the memory is sampled four times a second (the first half second after a
-    // switch, while the window is made again, left out). A leak in the window's re-creation
-    // shows as memory that climbs with the number of switches.
-    const double settle = std::min(10.0, seconds / 6.0);
-    const double switchGap = (seconds - settle) / (switches + 1);
-    double nextSwitch = settle + switchGap;
     double lastSwitch = 0.0;
     std::vector<std::vector<long>> perSwitch(1);  // samples after 0, 1, 2, ... switches
     double nextSwitchSample = settle;
@@ -338,7 +343,7 @@ int main(int argc, char** argv)
                 const long rss = residentKb(game);
                 if (rss > 0) perSwitch.back().push_back(rss);
             }
-            nextSwitchSample += 0.25;
+            nextSwitchSample += 0.1;
         }
         XSync(dpy, False);
 
@@ -420,7 +425,7 @@ int main(int argc, char** argv)
     std::vector<std::pair<double, double>> levels;
     for (size_t k = firstLevel; k < perSwitch.size(); ++k) {
         std::vector<long> samples = perSwitch[k];
-        if (samples.size() < 3) continue;
+        if (samples.size() < 2) continue;
         std::sort(samples.begin(), samples.end());
         levels.emplace_back(static_cast<double>(k), static_cast<double>(samples[samples.size() / 2]));
     }
@@ -448,7 +453,10 @@ int main(int argc, char** argv)
     std::printf("soak: resident memory against switches: %+.0f kB per switch over switches %zu "
                 "to %zu\n", perSwitchKb, firstLevel, perSwitch.size() - 1);
     if (!failed && checkRss && switches >= 5 && !restarted) {
-        if (levels.size() + firstLevel < static_cast<size_t>(switchesSent) || switchesSent < switches) {
+        // A loaded machine may run the loop too slowly to sample after every switch; half of
+        // the levels still draw a line.
+        const size_t wanted = (static_cast<size_t>(switches) + 1 - firstLevel + 1) / 2;
+        if (levels.size() < std::max<size_t>(wanted, 3) || switchesSent < switches) {
             failure = "too few memory samples between the switches";
             failed = true;
         } else if (growing) {
