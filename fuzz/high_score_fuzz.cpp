@@ -1,6 +1,8 @@
 // high_score_fuzz.cpp: the high-score reader on arbitrary file contents. The load must take
 // exactly the number an independent reading of the "%d\n" rule finds, or keep the previous
 // value; a save of whatever was loaded must write "%d\n" and read back the same.
+#include <dirent.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -92,8 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (readWholeFile(highScoreFileName) != line) {
         fail("saved file differs from \"%d\\n\" of the value", loaded, loaded);
     }
-    if (std::fopen("Highscore.hsc.tmp", "rb") != nullptr) {
-        fail("temporary file left behind", 1, 0);
+    // The save's temporary file is gone: the scratch folder holds the high-score file only.
+    long entries = 0;
+    if (DIR* folder = opendir(".")) {
+        while (const dirent* entry = readdir(folder)) {
+            entries += entry->d_name[0] != '.' || (entry->d_name[1] != '\0' &&
+                                                   (entry->d_name[1] != '.' || entry->d_name[2] != '\0'));
+        }
+        closedir(folder);
+    }
+    if (entries != 1) {
+        fail("files in the scratch folder after the save", entries, 1);
     }
     highScore = 0;
     loadHighScore();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # test-windows.sh: builds SphereSnake.exe and plays it under Wine on a private Xvfb (and full
 # screen on a private dummy Xorg whose mode can change), in a private Wine prefix kept in the
-# build folder; prints "N passed, N failed" and fails when a check fails.
+# build folder; prints "N passed, N failed" and fails when a check fails; then the save's rules
+# on Windows (tools/test-windows-save.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SNAKE_WINDOWS_BUILD:-$root/build-windows}"
@@ -24,3 +25,6 @@ export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,m
 mkdir -p "$build/wine-run"
 echo "Playing $build/SphereSnake.exe under Wine (prefix $WINEPREFIX)"
 "$build/wine-play" "$build/SphereSnake.exe" "$build/wine-run" "$root/resources/icon_pixels.inc"
+
+# The high-score save's rules on Windows, in the same prefix.
+SNAKE_WINDOWS_BUILD="$build" bash "$root/tools/test-windows-save.sh"

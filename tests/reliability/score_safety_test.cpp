@@ -74,18 +74,19 @@ TEST_F(ScoreSafety, ASaveKilledAtAnyMomentLeavesTheOldOrANewerWholeNumber)
     std::printf("%d kills survived; the last whole number was %ld\n", kills, seen);
 }
 
-// A saved score whose temporary file was left behind by a killed save still loads, and the
-// next save replaces the leftover.
+// A temporary file left behind by a killed save does not stop the score from loading, and
+// the next save neither reads nor removes it: the game cannot tell it from somebody's file.
 TEST_F(ScoreSafety, ALeftoverTemporaryFileIsHarmless)
 {
     writeFile(highScoreFileName, "500\n");
-    writeFile(std::string(highScoreFileName) + ".tmp", "98");
+    const std::string leftover = std::string(highScoreFileName) + ".Ab12Cd";
+    writeFile(leftover, "98");
     loadHighScore();
     EXPECT_EQ(highScore, 500);
     highScore = 600;
     saveHighScore();
     EXPECT_EQ(fileContent(highScoreFileName), "600\n");
-    EXPECT_EQ(fileContent(std::string(highScoreFileName) + ".tmp"), "<missing>");
+    EXPECT_EQ(fileContent(leftover), "98");
 }
 
 // ---------------------------------------------------------------- huge files

@@ -1,10 +1,12 @@
 // soak_driver.cpp: plays the real game on a private Xvfb with random key presses for a while,
-// switching the screen mode now and then and sending junk client messages, and watches the
-// process: no crash, resident memory flat after a warm-up, nothing reported on stderr.
+// switching the screen mode at even intervals and sending junk client messages, and watches
+// the process: no crash, no resident memory growing with the switches or after a warm-up,
+// nothing reported on stderr.
 //
 //   soak_driver PROGRAM SECONDS SWITCHES [--no-rss-check] [--verbose] [--seed N]
 //
-// --verbose prints every one-second sample of the resident memory.
+// --verbose prints every one-second sample of the resident memory and the median after each
+// number of switches.
 //
 // The game runs in a fresh temporary folder with MESA_DEBUG=1, so that Mesa reports every
 // GL error on stderr. The start-up question is answered No (Escape), a "Mode Switch Failed"
@@ -44,6 +46,10 @@ const char gameTitle[] = "Sphere Snake";
 const char questionTitle[] = "Start FullScreen?";
 const char errorTitle[] = "Error";
 const long switchMessage = 0x0401;  // WM_USER + 1
+// More than this per switch is a leak. The unchanged game measures 0 to +86 kB per switch
+// over the second half of a short run (its memory creeps with the switches in some runs), a
+// game made to leak 256 kB a switch +285 to +301 kB.
+const double maxGrowthPerSwitchKb = 160.0;
 
 // Keys pressed at random: the game's own (less '2' and F1), and a few it ignores.
 const KeySym playKeys[] = {XK_Up, XK_Down, XK_Left, XK_Right, XK_Up,     XK_Down, XK_Left,
@@ -235,17 +241,28 @@ int main(int argc, char** argv)
     }
 
     const Clock::time_point start = Clock::now();
+    // The switches come at even intervals after a settling time; between two switches the
+    // memory is sampled ten times a second (the first half second after a switch, while the
+    // window is made again, left out). A leak in the window's re-creation shows as memory that
+    // climbs with the number of switches. A short run (the one in the test command) switches
+    // during its first two thirds and keeps the last third for the check below; a long run
+    // spreads the switches over the whole time.
+    const double settle = std::min(10.0, seconds / 6.0);
+    const double switchEnd = seconds < 300 ? seconds * 2.0 / 3.0 : seconds;
+    const double switchGap = (switchEnd - settle) / (switches + 1);
+    double nextSwitch = settle + switchGap;
     // Mesa's llvmpipe allocates and frees megabytes within every frame, so single samples swing
-    // by 1 to 2 MB and the heap's high-water mark settles in the first half minute. Judged is
-    // the median of the first ten samples after the warm-up against that of the last ten.
-    const double warmUp = std::max(30.0, seconds / 10.0);
+    // by 1 to 2 MB and the heap's high-water mark settles in the first half minute (and creeps
+    // over the first switches). Judged is the median of the first ten samples after the
+    // warm-up against that of the last ten; a short run's warm-up ends after its last switch.
+    const double warmUp = seconds < 300 ? switchEnd : std::max(30.0, seconds / 10.0);
     std::vector<long> afterWarmUp;
     long firstRss = residentKb(game);
     double nextSample = 1.0;
-    // A short run (the one in the test command) makes its switches during the warm-up, so that
-    // the memory it judges is a settled game's; a long run spreads them over the whole time.
-    const double switchSpan = seconds < 300 ? warmUp : seconds;
-    double nextSwitch = switchSpan / (switches + 1);
+    double lastSwitch = 0.0;
+    std::vector<std::vector<long>> perSwitch(1);  // samples after 0, 1, 2, ... switches
+    double nextSwitchSample = settle;
+    bool restarted = false;
     int switchesSent = 0;
     long keyPresses = 0;
     long junkSent = 0;
@@ -274,6 +291,7 @@ int main(int argc, char** argv)
                     break;
                 }
                 afterWarmUp.clear();  // memory is measured per process
+                restarted = true;  // the switches so far were another process's
                 continue;
             }
             failure = "the game ended: " + describeStatus(status);
@@ -316,7 +334,16 @@ int main(int argc, char** argv)
         if (switchesSent < switches && now >= nextSwitch) {
             sendClientMessage(dpy, window, STANDIN_MESSAGE_ATOM, 32, switchMessage, 0, 0);
             ++switchesSent;
-            nextSwitch += switchSpan / (switches + 1);
+            perSwitch.emplace_back();
+            lastSwitch = now;
+            nextSwitch += switchGap;
+        }
+        if (now >= nextSwitchSample) {
+            if (now - lastSwitch >= 0.5 || switchesSent == 0) {
+                const long rss = residentKb(game);
+                if (rss > 0) perSwitch.back().push_back(rss);
+            }
+            nextSwitchSample += 0.1;
         }
         XSync(dpy, False);
 
@@ -387,6 +414,55 @@ int main(int argc, char** argv)
     if (!failed && checkRss && (afterWarmUp.size() < 10 || late - early > 1024)) {
         failure = "resident memory grew by more than 1 MB after the warm-up";
         failed = true;
+    }
+
+    // Growth per switch: the median of the samples after each number of switches, and through
+    // these the Theil-Sen slope (the median of the slopes between every two of them), which a
+    // few odd medians do not move. On a loaded machine the heap's high-water mark can still
+    // creep up over the first switches and then stay; a leak goes on climbing. So the line is
+    // drawn through the second half of the switches.
+    const size_t firstLevel = std::max<size_t>(1, static_cast<size_t>(switches) / 2);
+    std::vector<std::pair<double, double>> levels;
+    for (size_t k = firstLevel; k < perSwitch.size(); ++k) {
+        std::vector<long> samples = perSwitch[k];
+        if (samples.size() < 2) continue;
+        std::sort(samples.begin(), samples.end());
+        levels.emplace_back(static_cast<double>(k), static_cast<double>(samples[samples.size() / 2]));
+    }
+    std::vector<double> slopes;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        for (size_t j = i + 1; j < levels.size(); ++j) {
+            slopes.push_back((levels[j].second - levels[i].second) /
+                             (levels[j].first - levels[i].first));
+        }
+    }
+    double perSwitchKb = 0.0;
+    if (!slopes.empty()) {
+        std::nth_element(slopes.begin(), slopes.begin() + slopes.size() / 2, slopes.end());
+        perSwitchKb = slopes[slopes.size() / 2];
+    }
+    const bool growing = perSwitchKb > maxGrowthPerSwitchKb;
+    if (verbose || growing) {
+        for (size_t k = 1; k < perSwitch.size(); ++k) {
+            std::vector<long> samples = perSwitch[k];
+            if (samples.empty()) continue;
+            std::sort(samples.begin(), samples.end());
+            std::printf("soak: after %2zu switches median VmRSS %ld kB\n", k, samples[samples.size() / 2]);
+        }
+    }
+    std::printf("soak: resident memory against switches: %+.0f kB per switch over switches %zu "
+                "to %zu\n", perSwitchKb, firstLevel, perSwitch.size() - 1);
+    if (!failed && checkRss && switches >= 5 && !restarted) {
+        // A loaded machine may run the loop too slowly to sample after every switch; half of
+        // the levels still draw a line.
+        const size_t wanted = (static_cast<size_t>(switches) + 1 - firstLevel + 1) / 2;
+        if (levels.size() < std::max<size_t>(wanted, 3) || switchesSent < switches) {
+            failure = "too few memory samples between the switches";
+            failed = true;
+        } else if (growing) {
+            failure = "resident memory grows with the screen-mode switches";
+            failed = true;
+        }
     }
 
     // Anything the game or Mesa wrote is a finding: the game itself writes nothing.

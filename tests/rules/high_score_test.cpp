@@ -3,12 +3,14 @@
 #include "rules_support.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
+#include <set>
 #include <string>
 
 namespace {
@@ -159,74 +161,252 @@ TEST_F(HighScoreTest, ANewBestIsNotSavedWithoutAnExitCommand)
     EXPECT_EQ(highScore, 200);
 }
 
-// ---------------------------------------------------------------- failed saves
+// ---------------------------------------------------------------- the save's rules
 
-enum class SaveObstacle {
-    TemporaryNameTaken,  // a directory stands where the new content would be written
-    DiskFull,            // writes end in "no space left on device"
-    TargetIsDirectory,   // the finished file cannot be renamed into place
-    ReadOnlyFolder,
+// What stands at "Highscore.hsc" before the saving exit; every file there holds 123.
+enum class FileState {
+    Absent,
+    Number,          // mode 0640
+    NoPermission,    // mode 0000
+    ReadOnly,        // mode 0444
+    Link,            // a relative link to "synced/score" (0640) in a writable subfolder
+    Directory,       // a directory holding "keep"
+    StrayTemporary,  // "Highscore.hsc" (0640) beside an unrelated "Highscore.hsc.tmp"
+};
+enum class Folder { Writable, ReadOnly };
+enum class Player { Root, Ordinary };
+
+struct SaveCase {
+    FileState file;
+    Folder folder;
+    Player player;
+    const char* saved;  // the real file after a saving exit with a best of 345
+    const char* plain;  // the same after a plain fopen("w") / fprintf / fclose
+    int mode;           // the real file's permission bits after the save, -1: not a file
 };
 
-class FailedSave : public HighScoreTest, public ::testing::WithParamInterface<SaveObstacle> {};
-
-TEST_P(FailedSave, KeepsThePreviousFileAndStillQuits)
+std::string describe(const SaveCase& c)
 {
-    const std::string temporary = std::string(highScoreFileName) + ".tmp";
-    const bool targetIsDirectory = GetParam() == SaveObstacle::TargetIsDirectory;
-    if (targetIsDirectory) {
-        ASSERT_EQ(mkdir(highScoreFileName, 0755), 0);
-        writeFile(std::string(highScoreFileName) + "/keep", "x");
-    } else {
-        writeFile(highScoreFileName, "200\n");
+    static const char* const files[] = {"Absent",   "Number",    "NoPermission", "ReadOnly",
+                                        "Link",     "Directory", "StrayTemporary"};
+    return std::string(files[static_cast<int>(c.file)]) +
+           (c.folder == Folder::Writable ? "_WritableFolder" : "_ReadOnlyFolder") +
+           (c.player == Player::Root ? "_Root" : "_OrdinaryUser");
+}
+
+void PrintTo(const SaveCase& c, std::ostream* out)
+{
+    *out << describe(c);
+}
+
+const uid_t ordinaryUser = 65534;  // nobody
+
+// Runs `body` in a child process (as the user nobody when `ordinary` and the tests run as
+// root) with the umask 022; returns its exit code, or -1 when it did not exit.
+template <typename Body>
+int inChild(bool ordinary, Body body)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        return -1;
     }
-    switch (GetParam()) {
-    case SaveObstacle::TemporaryNameTaken:
-        ASSERT_EQ(mkdir(temporary.c_str(), 0755), 0);
-        break;
-    case SaveObstacle::DiskFull:
-        if (access("/dev/full", W_OK) != 0) {
-            GTEST_SKIP() << "no /dev/full on this system";
+    if (child == 0) {
+        umask(022);
+        if (ordinary && geteuid() == 0 && (setgid(ordinaryUser) != 0 || setuid(ordinaryUser) != 0)) {
+            _exit(90);
         }
-        ASSERT_EQ(symlink("/dev/full", temporary.c_str()), 0);
-        break;
-    case SaveObstacle::TargetIsDirectory:
-        break;
-    case SaveObstacle::ReadOnlyFolder:
-        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-        if (access(folder.c_str(), W_OK) == 0) {
-            GTEST_SKIP() << "this user writes into read-only folders (root); the other "
-                            "obstacles cover the failed save";
+        _exit(body());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// A file's content even where its mode forbids reading it to the test's own user.
+std::string contentOf(const std::string& path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        return "<missing>";
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return "<directory>";
+    }
+    if (access(path.c_str(), R_OK) == 0) {
+        return fileContent(path);
+    }
+    chmod(path.c_str(), 0600);
+    const std::string content = fileContent(path);
+    chmod(path.c_str(), info.st_mode & 07777);
+    return content;
+}
+
+std::set<std::string> entriesOf(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+class SaveRules : public HighScoreTest, public ::testing::WithParamInterface<SaveCase> {
+protected:
+    // Lays out the file's state in the working folder, owned by the player when the tests
+    // run as root, and then makes the folder read-only if the case asks.
+    void prepare(const SaveCase& c)
+    {
+        const char* name = highScoreFileName;
+        switch (c.file) {
+        case FileState::Absent:
+            break;
+        case FileState::Number:
+        case FileState::NoPermission:
+        case FileState::ReadOnly:
+        case FileState::StrayTemporary:
+            writeFile(name, "123\n");
+            chmod(name, c.file == FileState::NoPermission ? 0 : c.file == FileState::ReadOnly ? 0444 : 0640);
+            if (c.file == FileState::StrayTemporary) {
+                writeFile(std::string(name) + ".tmp", "98");
+            }
+            break;
+        case FileState::Link:
+            ASSERT_EQ(mkdir("synced", 0755), 0);
+            writeFile("synced/score", "123\n");
+            chmod("synced/score", 0640);
+            ASSERT_EQ(symlink("synced/score", name), 0);
+            break;
+        case FileState::Directory:
+            ASSERT_EQ(mkdir(name, 0755), 0);
+            writeFile(std::string(name) + "/keep", "x");
+            break;
         }
-        break;
+        if (geteuid() == 0) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+                ASSERT_EQ(lchown(entry.path().c_str(), ordinaryUser, ordinaryUser), 0);
+            }
+            ASSERT_EQ(chown(folder.c_str(), ordinaryUser, ordinaryUser), 0);
+        }
+        ASSERT_EQ(chmod(folder.c_str(), c.folder == Folder::ReadOnly ? 0555 : 0755), 0);
     }
 
+    std::string realFile() const
+    {
+        return GetParam().file == FileState::Link ? "synced/score" : highScoreFileName;
+    }
+};
+
+TEST_P(SaveRules, NeverLoseMoreThanAPlainWrite)
+{
+    const SaveCase& c = GetParam();
+    const bool ordinary = c.player == Player::Ordinary;
+    if (!ordinary && geteuid() != 0) {
+        GTEST_SKIP() << "the root rows need the tests to run as root";
+    }
+
+    // What the plain write leaves, in a folder of its own.
+    prepare(c);
+    const std::set<std::string> before = entriesOf(".");
+    struct stat old;
+    const bool existed = stat(realFile().c_str(), &old) == 0;
+    const int plain = inChild(ordinary, [] {
+        FILE* file = std::fopen(highScoreFileName, "w");
+        if (file != nullptr) {
+            std::fprintf(file, "%d\n", 345);
+            std::fclose(file);
+        }
+        return 0;
+    });
+    ASSERT_EQ(plain, 0);
+    EXPECT_EQ(contentOf(realFile()), c.plain) << "the plain write";
+    TearDown();
+    SetUp();
+
+    // The game's saving exit from the pause screen.
+    prepare(c);
     gameState.skillMenu = false;
     gameState.paused = true;
-    gameState.points = 300;
+    gameState.points = 345;
     hold(VK_F1);
-    update(16);
+    const int result = inChild(ordinary, [] {
+        updateFrame(16);
+        return quitRequests == 1 && highScore == 345 ? 0 : 1;
+    });
+    ASSERT_NE(result, 90) << "could not become an ordinary user";
+    EXPECT_EQ(result, 0) << "the exit command did not quit with the best score";
 
-    EXPECT_EQ(quitRequests, 1);
-    if (targetIsDirectory) {
-        EXPECT_EQ(fileContent(std::string(highScoreFileName) + "/keep"), "x");
-    } else {
-        EXPECT_EQ(fileContent(highScoreFileName), "200\n");
+    EXPECT_EQ(contentOf(realFile()), c.saved);
+    struct stat now;
+    if (c.mode >= 0) {
+        ASSERT_EQ(stat(realFile().c_str(), &now), 0);
+        EXPECT_EQ(now.st_mode & 07777, static_cast<mode_t>(c.mode));
+        if (existed) {
+            EXPECT_EQ(now.st_uid, old.st_uid);
+            EXPECT_EQ(now.st_gid, old.st_gid);
+        }
     }
-    // No half-written temporary file is left behind (the obstacle itself stays).
-    struct stat info;
-    const bool temporaryExists = lstat(temporary.c_str(), &info) == 0;
-    if (GetParam() == SaveObstacle::TemporaryNameTaken) {
-        EXPECT_TRUE(temporaryExists && S_ISDIR(info.st_mode));
-    } else {
-        EXPECT_FALSE(temporaryExists);
+    // Nothing else appeared or went: no temporary file left, a link stays a link, a stray
+    // file keeps its content.
+    std::set<std::string> expected = before;
+    if (std::string(c.saved) != "<missing>") {
+        expected.insert(highScoreFileName);
+    }
+    EXPECT_EQ(entriesOf("."), expected);
+    if (c.file == FileState::Link) {
+        EXPECT_EQ(entriesOf("synced"), std::set<std::string>{"score"});
+        ASSERT_EQ(lstat(highScoreFileName, &now), 0);
+        EXPECT_TRUE(S_ISLNK(now.st_mode));
+    }
+    if (c.file == FileState::StrayTemporary) {
+        EXPECT_EQ(fileContent(std::string(highScoreFileName) + ".tmp"), "98");
+    }
+    if (c.file == FileState::Directory) {
+        EXPECT_EQ(fileContent(std::string(highScoreFileName) + "/keep"), "x");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Obstacles, FailedSave,
-                         ::testing::Values(SaveObstacle::TemporaryNameTaken,
-                                           SaveObstacle::DiskFull,
-                                           SaveObstacle::TargetIsDirectory,
-                                           SaveObstacle::ReadOnlyFolder));
+const char* const kept = "123\n";
+const char* const raised = "345\n";
+const char* const missing = "<missing>";
+const char* const directory = "<directory>";
+
+// For root the folder's and the file's permissions do not count: root writes them all, and
+// so does the plain write.
+const SaveCase saveCases[] = {
+    {FileState::Absent, Folder::Writable, Player::Ordinary, raised, raised, 0644},
+    {FileState::Number, Folder::Writable, Player::Ordinary, raised, raised, 0640},
+    {FileState::NoPermission, Folder::Writable, Player::Ordinary, kept, kept, 0},
+    {FileState::ReadOnly, Folder::Writable, Player::Ordinary, kept, kept, 0444},
+    {FileState::Link, Folder::Writable, Player::Ordinary, raised, raised, 0640},
+    {FileState::Directory, Folder::Writable, Player::Ordinary, directory, directory, -1},
+    {FileState::StrayTemporary, Folder::Writable, Player::Ordinary, raised, raised, 0640},
+    {FileState::Absent, Folder::ReadOnly, Player::Ordinary, missing, missing, -1},
+    {FileState::Number, Folder::ReadOnly, Player::Ordinary, raised, raised, 0640},
+    {FileState::NoPermission, Folder::ReadOnly, Player::Ordinary, kept, kept, 0},
+    {FileState::ReadOnly, Folder::ReadOnly, Player::Ordinary, kept, kept, 0444},
+    {FileState::Link, Folder::ReadOnly, Player::Ordinary, raised, raised, 0640},
+    {FileState::Directory, Folder::ReadOnly, Player::Ordinary, directory, directory, -1},
+    {FileState::StrayTemporary, Folder::ReadOnly, Player::Ordinary, raised, raised, 0640},
+    {FileState::Absent, Folder::Writable, Player::Root, raised, raised, 0644},
+    {FileState::Number, Folder::Writable, Player::Root, raised, raised, 0640},
+    {FileState::NoPermission, Folder::Writable, Player::Root, raised, raised, 0},
+    {FileState::ReadOnly, Folder::Writable, Player::Root, raised, raised, 0444},
+    {FileState::Link, Folder::Writable, Player::Root, raised, raised, 0640},
+    {FileState::Directory, Folder::Writable, Player::Root, directory, directory, -1},
+    {FileState::StrayTemporary, Folder::Writable, Player::Root, raised, raised, 0640},
+    {FileState::Absent, Folder::ReadOnly, Player::Root, raised, raised, 0644},
+    {FileState::Number, Folder::ReadOnly, Player::Root, raised, raised, 0640},
+    {FileState::NoPermission, Folder::ReadOnly, Player::Root, raised, raised, 0},
+    {FileState::ReadOnly, Folder::ReadOnly, Player::Root, raised, raised, 0444},
+    {FileState::Link, Folder::ReadOnly, Player::Root, raised, raised, 0640},
+    {FileState::Directory, Folder::ReadOnly, Player::Root, directory, directory, -1},
+    {FileState::StrayTemporary, Folder::ReadOnly, Player::Root, raised, raised, 0640},
+};
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveRules, ::testing::ValuesIn(saveCases),
+    [](const ::testing::TestParamInfo<SaveCase>& info) { return describe(info.param); });
 
 }  // namespace

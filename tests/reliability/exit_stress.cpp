@@ -1,0 +1,428 @@
+// exit_stress.cpp: ends the real game many times, the ways a player does - a close request
+// on the skill menu, while running, paused or after the snake died, and the two exit keys
+// (F1 on the pause screen, '2' on the death screen) - and checks that every process ends
+// promptly after its window goes, with exit code 0, and that the key exits saved the score.
+//
+//   exit_stress PROGRAM CLOSES KEY_EXITS [--stacks DIR] [--limit SECONDS]
+//               [--preload LIBRARY --expect-cut]
+//
+// --preload puts a library into the game's LD_PRELOAD (a stalling shutdown, say);
+// --expect-cut then asks that every exit was cut short by the game's shutdown limit.
+//
+// Judged per exit: a close request must end the process within the limit (1 s) of the
+// request; a key exit within the limit of its window's going (when the key took effect is the
+// game's business). A slower exit has the stacks of all its threads written to DIR by gdb
+// before it is awaited further. An exit whose library shutdown stalled and was cut short by
+// the game (it says so on stderr) counts as prompt, and is counted. Exit code 0 when every
+// exit was prompt and clean.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "x_windows.h"
+#include "xvfb.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char gameTitle[] = "Sphere Snake";
+const char questionTitle[] = "Start FullScreen?";
+// What the game says when it ends without waiting for a stalled shutdown of its libraries.
+const char stalledNote[] = "sphere-snake: the libraries' shutdown stalled; ended without it\n";
+
+double since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int ignoreXErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+std::string preload;
+
+pid_t startGame(const char* program, const std::string& folder, const std::string& log)
+{
+    const pid_t child = fork();
+    if (child != 0) return child;
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (in < 0 || out < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    if (!preload.empty()) setenv("LD_PRELOAD", preload.c_str(), 1);
+    execl(program, program, static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+void key(Display* dpy, KeySym sym, bool down)
+{
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), down ? True : False, CurrentTime);
+    XSync(dpy, False);
+}
+
+// How one run ends.
+enum class Ending { CloseOnMenu, CloseRunning, ClosePaused, CloseDead, F1, Two };
+const char* const endingNames[] = {"close on the skill menu", "close while running",
+                                   "close on the pause screen", "close after a death",
+                                   "F1 on the pause screen", "'2' on the death screen"};
+
+struct Outcome {
+    bool ok = false;
+    bool cut = false;  // the game cut a stalled library shutdown short
+    double requestToExit = -1;  // close requests only
+    double goneToExit = -1;
+    std::string problem;
+};
+
+class Stress {
+public:
+    Stress(Display* dpy, const char* program, std::string folder, std::string stacks,
+           double limit)
+        : dpy_(dpy), program_(program), folder_(std::move(folder)), stacks_(std::move(stacks)),
+          limit_(limit)
+    {
+    }
+
+    Outcome run(Ending ending, int number)
+    {
+        Outcome outcome;
+        const std::string log = folder_ + "/game.log";
+        std::remove(log.c_str());
+        std::remove((folder_ + "/Highscore.hsc").c_str());
+        game_ = startGame(program_, folder_, log);
+        exited_ = false;
+        window_ = awaitWindow(60.0);
+        if (window_ == 0) {
+            outcome.problem = "the game window did not show";
+            finish();
+            return outcome;
+        }
+        XSelectInput(dpy_, window_, StructureNotifyMask);
+        XSync(dpy_, False);
+        gone_ = false;
+        XSetInputFocus(dpy_, window_, RevertToParent, CurrentTime);
+
+        Clock::time_point request;
+        const bool close = ending != Ending::F1 && ending != Ending::Two;
+        switch (ending) {
+        case Ending::CloseOnMenu:
+            break;
+        case Ending::CloseRunning:
+            tap(XK_space);
+            break;
+        case Ending::ClosePaused:
+            tap(XK_space);
+            tap(XK_Escape);
+            break;
+        case Ending::CloseDead:
+            tap(XK_space);
+            watch(4.0);  // the snake runs up into the border within this
+            break;
+        case Ending::F1:
+            // SPACE starts, ESC pauses, F1 saves and quits; repeated until the window goes,
+            // since on a loaded machine a key may go down and up between two frames and never
+            // be seen. A '1' brings a game lost meanwhile back to the skill menu.
+            for (int round = 0; round < 100 && !gone_ && !exited_; ++round) {
+                tap(XK_space);
+                tap(XK_Escape);
+                tap(XK_F1);
+                tap(XK_1);
+            }
+            break;
+        case Ending::Two:
+            // SPACE starts; '2', held, quits once the snake has run into the border. A SPACE
+            // that was not seen leaves the skill menu, where '2' only picks a skill: again.
+            for (int round = 0; round < 10 && !gone_ && !exited_; ++round) {
+                tap(XK_space);
+                key(dpy_, XK_2, true);
+                for (int wait = 0; wait < 100 && !gone_ && !exited_; ++wait) watch(0.1);
+                key(dpy_, XK_2, false);
+            }
+            break;
+        }
+        if (close) {
+            if (gone_ || exited_) {
+                outcome.problem = "the game ended before the close request";
+                finish();
+                return outcome;
+            }
+            request = Clock::now();
+            sendClose();
+        }
+        // The window goes, then the process must end.
+        const Clock::time_point waitStart = Clock::now();
+        while (!gone_ && !exited_ && since(waitStart) < 30.0) watch(0.05);
+        if (!gone_ && !exited_) {
+            outcome.problem = "the window did not go";
+            finish();
+            return outcome;
+        }
+        if (!exited_) {
+            while (!exited_ && since(goneAt_) < limit_ && (!close || since(request) < limit_)) {
+                watch(0.005);
+            }
+        }
+        if (!exited_) {
+            saveStacks(number, ending);
+            const Clock::time_point late = Clock::now();
+            while (!exited_ && since(late) < 20.0) watch(0.05);
+        }
+        if (!exited_) {
+            outcome.problem = "the process still ran 20 s after its window went (stacks saved)";
+            finish();
+            return outcome;
+        }
+        outcome.goneToExit = std::chrono::duration<double>(exitAt_ - (gone_ ? goneAt_ : exitAt_)).count();
+        if (close) outcome.requestToExit = std::chrono::duration<double>(exitAt_ - request).count();
+        if (!WIFEXITED(status_) || WEXITSTATUS(status_) != 0) {
+            outcome.problem = "exit status " + std::to_string(status_);
+        } else if (outcome.goneToExit > limit_ || outcome.requestToExit > limit_) {
+            outcome.problem = "slow exit (stacks saved)";
+        } else if (!close && readFile(folder_ + "/Highscore.hsc").empty()) {
+            outcome.problem = "the exit key saved no score";
+        } else if (!readFile(log).empty() && readFile(log) != stalledNote) {
+            outcome.problem = "the game wrote: " + readFile(log);
+        } else {
+            outcome.ok = true;
+            outcome.cut = !readFile(log).empty();
+        }
+        return outcome;
+    }
+
+private:
+    Window awaitWindow(double seconds)
+    {
+        const Clock::time_point start = Clock::now();
+        while (since(start) < seconds) {
+            if (Window box = findXWindow(dpy_, DefaultRootWindow(dpy_), questionTitle, true)) {
+                XSetInputFocus(dpy_, box, RevertToParent, CurrentTime);
+                tap(XK_Escape);
+            }
+            if (Window w = findXWindow(dpy_, DefaultRootWindow(dpy_), gameTitle, true)) return w;
+            if (poll()) return 0;
+            usleep(20000);
+        }
+        return 0;
+    }
+
+    // True once the process has ended (its time noted).
+    bool poll()
+    {
+        if (!exited_ && waitpid(game_, &status_, WNOHANG) == game_) {
+            exited_ = true;
+            exitAt_ = Clock::now();
+        }
+        return exited_;
+    }
+
+    // Reads the window's events and the process's state for a while.
+    void watch(double seconds)
+    {
+        const Clock::time_point start = Clock::now();
+        do {
+            while (XPending(dpy_)) {
+                XEvent event;
+                XNextEvent(dpy_, &event);
+                if (!gone_ && (event.type == UnmapNotify || event.type == DestroyNotify) &&
+                    event.xany.window == window_) {
+                    gone_ = true;
+                    goneAt_ = Clock::now();
+                }
+            }
+            if (poll()) return;
+            pollfd x = {ConnectionNumber(dpy_), POLLIN, 0};
+            ::poll(&x, 1, 2);
+        } while (since(start) < seconds);
+    }
+
+    // A key held for a few frames' time.
+    void tap(KeySym sym)
+    {
+        key(dpy_, sym, true);
+        watch(0.06);
+        key(dpy_, sym, false);
+        watch(0.06);
+    }
+
+    void sendClose()
+    {
+        XEvent e;
+        std::memset(&e, 0, sizeof e);
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window_;
+        e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy_, window_, False, NoEventMask, &e);
+        XSync(dpy_, False);
+    }
+
+    void saveStacks(int number, Ending ending)
+    {
+        if (stacks_.empty()) return;
+        const std::string file = stacks_ + "/exit-" + std::to_string(number) + ".txt";
+        std::FILE* out = std::fopen(file.c_str(), "w");
+        if (out != nullptr) {
+            std::fprintf(out, "%s, %.3f s after the window went\n", endingNames[static_cast<int>(ending)],
+                         gone_ ? since(goneAt_) : -1.0);
+            std::fclose(out);
+        }
+        const std::string command = "gdb -p " + std::to_string(game_) +
+                                    " -batch -ex 'thread apply all bt' >>'" + file + "' 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            std::fprintf(stderr, "exit stress: gdb failed for exit %d\n", number);
+        }
+        std::printf("exit stress: exit %d slow; stacks in %s\n", number, file.c_str());
+    }
+
+    void finish()
+    {
+        if (!exited_) {
+            kill(game_, SIGKILL);
+            waitpid(game_, &status_, 0);
+            exited_ = true;
+        }
+    }
+
+    static std::string readFile(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    Display* dpy_;
+    const char* program_;
+    std::string folder_;
+    std::string stacks_;
+    double limit_;
+    pid_t game_ = -1;
+    Window window_ = 0;
+    bool gone_ = false;
+    bool exited_ = false;
+    int status_ = 0;
+    Clock::time_point goneAt_;
+    Clock::time_point exitAt_;
+};
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(p * values.size()))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s PROGRAM CLOSES KEY_EXITS [--stacks DIR] [--limit SECONDS]\n",
+                     argv[0]);
+        return 2;
+    }
+    char program[PATH_MAX];
+    if (realpath(argv[1], program) == nullptr) {
+        std::perror(argv[1]);
+        return 2;
+    }
+    const int closes = std::atoi(argv[2]);
+    const int keyExits = std::atoi(argv[3]);
+    std::string stacks;
+    double limit = 1.0;
+    bool expectCut = false;
+    for (int i = 4; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--expect-cut") == 0) expectCut = true;
+        else if (i + 1 >= argc) break;
+        else if (std::strcmp(argv[i], "--stacks") == 0) stacks = argv[++i];
+        else if (std::strcmp(argv[i], "--limit") == 0) limit = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--preload") == 0) {
+            char library[PATH_MAX];
+            if (realpath(argv[++i], library) == nullptr) {
+                std::perror(argv[i]);
+                return 2;
+            }
+            preload = library;
+        }
+    }
+
+    XvfbServer xvfb;
+    if (!xvfb.start(800, 600, 24)) {
+        std::fprintf(stderr, "exit stress: %s\n", xvfb.error().c_str());
+        return 1;
+    }
+    char pattern[] = "/tmp/snake_exit_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        std::perror("exit stress: mkdtemp");
+        return 1;
+    }
+    if (stacks.empty()) stacks = pattern;
+    Display* dpy = XOpenDisplay(nullptr);
+    if (dpy == nullptr) {
+        std::fprintf(stderr, "exit stress: cannot open %s\n", xvfb.display().c_str());
+        return 1;
+    }
+    XSetErrorHandler(ignoreXErrors);
+
+    Stress stress(dpy, program, pattern, stacks, limit);
+    std::vector<double> requestTimes, goneTimes;
+    int failures = 0;
+    int cut = 0;
+    const int total = closes + keyExits;
+    for (int i = 0; i < total; ++i) {
+        const Ending ending = i < closes ? static_cast<Ending>(i % 4)
+                                         : ((i - closes) % 2 == 0 ? Ending::F1 : Ending::Two);
+        const Outcome outcome = stress.run(ending, i + 1);
+        if (outcome.requestToExit >= 0) requestTimes.push_back(outcome.requestToExit);
+        if (outcome.goneToExit >= 0) goneTimes.push_back(outcome.goneToExit);
+        cut += outcome.cut ? 1 : 0;
+        if ((i + 1) % 50 == 0) std::printf("exit stress: %d exits done\n", i + 1);
+        if (!outcome.ok) {
+            ++failures;
+            std::printf("exit stress: exit %d (%s) FAILED: %s\n", i + 1,
+                        endingNames[static_cast<int>(ending)], outcome.problem.c_str());
+        }
+        std::fflush(stdout);
+    }
+    XCloseDisplay(dpy);
+    std::printf("exit stress: %d close requests, %d key exits, %d failed; %d stalled library "
+                "shutdowns cut short\n", closes, keyExits, failures, cut);
+    std::printf("exit stress: close request to process end: median %.3f s, 99th %.3f s, max %.3f s\n",
+                percentile(requestTimes, 0.5), percentile(requestTimes, 0.99),
+                percentile(requestTimes, 1.0));
+    std::printf("exit stress: window gone to process end: median %.3f s, 99th %.3f s, max %.3f s\n",
+                percentile(goneTimes, 0.5), percentile(goneTimes, 0.99), percentile(goneTimes, 1.0));
+    if (failures == 0) {
+        std::remove((std::string(pattern) + "/game.log").c_str());
+        std::remove((std::string(pattern) + "/Highscore.hsc").c_str());
+        rmdir(pattern);
+    }
+    if (expectCut && cut != total) {
+        std::printf("exit stress: FAILED: %d of %d stalled shutdowns were cut short\n", cut, total);
+        return 1;
+    }
+    return failures == 0 ? 0 : 1;
+}

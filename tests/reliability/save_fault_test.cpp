@@ -1,0 +1,385 @@
+// save_fault_test.cpp: the best score under faults in the middle of a save - a failing call
+// (a full disk, a read-only file system) and a kill at every step. The file calls the save
+// makes are wrapped at link time (-Wl,--wrap), so each can be failed or killed on its own.
+#include "rules_support.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+extern "C" {
+int __real_mkostemp(char* pattern, int flags);
+int __real_fchown(int descriptor, uid_t owner, gid_t group);
+int __real_fchmod(int descriptor, mode_t mode);
+FILE* __real_fdopen(int descriptor, const char* mode);
+int __real_fflush(FILE* file);
+int __real_fsync(int descriptor);
+int __real_fclose(FILE* file);
+int __real_rename(const char* from, const char* to);
+int __real_open(const char* path, int flags, ...);
+}
+
+namespace {
+
+// The calls of the save being watched, in order.
+std::vector<std::string> calls;
+bool watching = false;
+int killBefore = -1;  // the index of the call to die before or after
+int killAfter = -1;
+int failAt = -1;      // the index of the call that fails with failErrno
+int failErrno = 0;
+
+// Notes a call; true when it is to fail.
+bool enter(const char* name)
+{
+    if (!watching) {
+        return false;
+    }
+    const int index = static_cast<int>(calls.size());
+    calls.push_back(name);
+    if (index == killBefore) {
+        raise(SIGKILL);
+    }
+    if (index == failAt) {
+        errno = failErrno;
+        return true;
+    }
+    return false;
+}
+
+void leave()
+{
+    if (watching && static_cast<int>(calls.size()) - 1 == killAfter) {
+        raise(SIGKILL);
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+int __wrap_mkostemp(char* pattern, int flags)
+{
+    if (enter("mkostemp")) return -1;
+    const int result = __real_mkostemp(pattern, flags);
+    leave();
+    return result;
+}
+
+int __wrap_fchown(int descriptor, uid_t owner, gid_t group)
+{
+    if (enter("fchown")) return -1;
+    const int result = __real_fchown(descriptor, owner, group);
+    leave();
+    return result;
+}
+
+int __wrap_fchmod(int descriptor, mode_t mode)
+{
+    if (enter("fchmod")) return -1;
+    const int result = __real_fchmod(descriptor, mode);
+    leave();
+    return result;
+}
+
+FILE* __wrap_fdopen(int descriptor, const char* mode)
+{
+    if (enter("fdopen")) return nullptr;
+    FILE* result = __real_fdopen(descriptor, mode);
+    leave();
+    return result;
+}
+
+int __wrap_fflush(FILE* file)
+{
+    if (enter("fflush")) return EOF;
+    const int result = __real_fflush(file);
+    leave();
+    return result;
+}
+
+int __wrap_fsync(int descriptor)
+{
+    if (enter("fsync")) return -1;
+    const int result = __real_fsync(descriptor);
+    leave();
+    return result;
+}
+
+int __wrap_fclose(FILE* file)
+{
+    if (enter("fclose")) {
+        __real_fclose(file);  // the stream is gone either way, as after a failed fclose
+        errno = failErrno;
+        return EOF;
+    }
+    const int result = __real_fclose(file);
+    leave();
+    return result;
+}
+
+int __wrap_rename(const char* from, const char* to)
+{
+    if (enter("rename")) return -1;
+    const int result = __real_rename(from, to);
+    leave();
+    return result;
+}
+
+int __wrap_open(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    if (enter("open")) return -1;
+    const int result = __real_open(path, flags, mode);
+    leave();
+    return result;
+}
+
+}  // extern "C"
+
+namespace {
+
+const char* const oldContent = "123\n";
+const char* const newContent = "456\n";
+const mode_t oldMode = 0640;
+
+std::set<std::string> entriesOf(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+class SaveFaults : public RulesTest {
+protected:
+    void SetUp() override
+    {
+        RulesTest::SetUp();
+        calls.clear();
+        watching = false;
+        killBefore = killAfter = failAt = -1;
+        writeFile(highScoreFileName, oldContent);
+        ASSERT_EQ(chmod(highScoreFileName, oldMode), 0);
+        highScore = 456;
+    }
+
+    // The calls of one whole save, watched.
+    std::vector<std::string> recordSave()
+    {
+        calls.clear();
+        watching = true;
+        saveHighScore();
+        watching = false;
+        std::vector<std::string> seen = calls;
+        calls.clear();
+        return seen;
+    }
+
+    // Runs a save in a child that dies at the given call; true when it did die there.
+    bool killedSave(int before, int after)
+    {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            killBefore = before;
+            killAfter = after;
+            watching = true;
+            saveHighScore();
+            _exit(0);
+        }
+        int status = 0;
+        return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+               WTERMSIG(status) == SIGKILL;
+    }
+
+    void expectWholeFile(const char* expected, const std::string& when)
+    {
+        EXPECT_EQ(fileContent(highScoreFileName), expected) << when;
+        struct stat info;
+        ASSERT_EQ(stat(highScoreFileName, &info), 0) << when;
+        EXPECT_EQ(info.st_mode & 07777, oldMode) << when;
+    }
+};
+
+// The order that makes a save durable: the new file's content reaches the disk before the
+// rename, and the folder holding the new name after it.
+TEST_F(SaveFaults, TheContentIsSyncedBeforeTheRenameAndTheFolderAfterIt)
+{
+    const std::vector<std::string> seen = recordSave();
+    const auto rename = std::find(seen.begin(), seen.end(), "rename");
+    ASSERT_NE(rename, seen.end()) << ::testing::PrintToString(seen);
+    EXPECT_NE(std::find(seen.begin(), rename, "fsync"), rename) << ::testing::PrintToString(seen);
+    const auto folderOpen = std::find(rename, seen.end(), "open");
+    ASSERT_NE(folderOpen, seen.end()) << ::testing::PrintToString(seen);
+    EXPECT_NE(std::find(folderOpen, seen.end(), "fsync"), seen.end())
+        << ::testing::PrintToString(seen);
+    expectWholeFile(newContent, "after the save");
+}
+
+// A kill before and after every call of the save leaves the old or the new whole file with
+// the old mode, and the new one from the rename on.
+TEST_F(SaveFaults, AKillAtEveryStepLeavesTheOldOrTheNewFile)
+{
+    const std::vector<std::string> seen = recordSave();
+    ASSERT_FALSE(seen.empty());
+    const int renameIndex =
+        static_cast<int>(std::find(seen.begin(), seen.end(), "rename") - seen.begin());
+    for (int step = 0; step < static_cast<int>(seen.size()); ++step) {
+        for (int after = 0; after < 2; ++after) {
+            writeFile(highScoreFileName, oldContent);
+            const std::string when = std::string(after ? "after " : "before ") + seen[step] +
+                                     " (call " + std::to_string(step + 1) + ")";
+            ASSERT_TRUE(killedSave(after ? -1 : step, after ? step : -1)) << when;
+            const bool renamed = step > renameIndex || (step == renameIndex && after);
+            expectWholeFile(renamed ? newContent : oldContent, "killed " + when);
+        }
+    }
+}
+
+struct FailCase {
+    const char* call;  // the call that fails with "no space left on device"
+    const char* file;  // the file afterwards
+};
+
+void PrintTo(const FailCase& c, std::ostream* out)
+{
+    *out << c.call;
+}
+
+class FailedCall : public SaveFaults, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(FailedCall, KeepsAWholeFileAndNoTemporaryOne)
+{
+    const std::set<std::string> before = entriesOf(".");
+    const std::vector<std::string> seen = recordSave();
+    writeFile(highScoreFileName, oldContent);
+    const auto call = std::find(seen.begin(), seen.end(), GetParam().call);
+    ASSERT_NE(call, seen.end()) << ::testing::PrintToString(seen);
+    failAt = static_cast<int>(call - seen.begin());
+    failErrno = ENOSPC;
+    watching = true;
+    saveHighScore();
+    watching = false;
+    expectWholeFile(GetParam().file, std::string("with ") + GetParam().call + " failing");
+    EXPECT_EQ(entriesOf("."), before);
+}
+
+// The first of each call in the save; "open" is the folder's, opened to sync the rename.
+const FailCase failCases[] = {
+    {"mkostemp", "456\n"},  // no new file: the file is written in place, as a plain write
+    {"fchmod", oldContent},
+    {"fdopen", oldContent},
+    {"fflush", oldContent},  // the write itself fails here: the stream's buffer goes out
+    {"fsync", oldContent},
+    {"fclose", oldContent},
+    {"rename", oldContent},
+    {"open", newContent},  // the new name is in place; only its sync is missed
+};
+INSTANTIATE_TEST_SUITE_P(NoSpace, FailedCall, ::testing::ValuesIn(failCases),
+                         [](const ::testing::TestParamInfo<FailCase>& info) {
+                             return std::string(info.param.call);
+                         });
+
+// ---------------------------------------------------------------- real file systems
+
+// Runs `body` in a child with a private mount table and a 64 KB tmpfs on the working folder;
+// returns its exit code, 77 when no file system could be mounted (not root, no privilege).
+template <typename Body>
+int onSmallTmpfs(const std::string& folder, Body body)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0 ||
+            chdir(folder.c_str()) != 0) {
+            _exit(77);
+        }
+        _exit(body());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// 1: the file changed, 2: its mode changed, 3: another file stayed or appeared.
+int checkOldFileAlone(const std::set<std::string>& before)
+{
+    if (fileContent(highScoreFileName) != oldContent) return 1;
+    struct stat info;
+    if (stat(highScoreFileName, &info) != 0 || (info.st_mode & 07777) != oldMode) return 2;
+    return entriesOf(".") == before ? 0 : 3;
+}
+
+TEST_F(SaveFaults, AFullDiskKeepsTheOldFile)
+{
+    const int result = onSmallTmpfs(folder, [] {
+        writeFile(highScoreFileName, oldContent);
+        chmod(highScoreFileName, oldMode);
+        // Fill every block left.
+        const int filler = open("filler", O_WRONLY | O_CREAT, 0644);
+        const std::string block(4096, 'x');
+        while (write(filler, block.data(), block.size()) > 0) {
+        }
+        const bool full = errno == ENOSPC;
+        while (write(filler, block.data(), 1) > 0) {
+        }
+        close(filler);
+        if (!full) return 10;
+        const std::set<std::string> before = entriesOf(".");
+        highScore = 456;
+        saveHighScore();
+        return checkOldFileAlone(before);
+    });
+    if (result == 77) {
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+    }
+    EXPECT_EQ(result, 0) << "1: file changed, 2: mode changed, 3: files changed, 10: no ENOSPC";
+}
+
+TEST_F(SaveFaults, AReadOnlyFileSystemKeepsTheOldFile)
+{
+    const std::string mountPoint = folder;
+    const int result = onSmallTmpfs(folder, [&mountPoint] {
+        writeFile(highScoreFileName, oldContent);
+        chmod(highScoreFileName, oldMode);
+        if (mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            return 11;
+        }
+        const std::set<std::string> before = entriesOf(".");
+        highScore = 456;
+        saveHighScore();
+        return checkOldFileAlone(before);
+    });
+    if (result == 77) {
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+    }
+    EXPECT_EQ(result, 0) << "1: file changed, 2: mode changed, 3: files changed, 11: no remount";
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# test-windows-save.sh: the high-score save's rules on Windows. Cross-builds
+# tests/windows/save_rules.cpp with the game's save (MinGW-w64) and runs it under Wine, in a
+# private Wine prefix kept in the build folder; fails when a row fails.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${SNAKE_WINDOWS_BUILD:-$root/build-windows}"
+mkdir -p "$build"
+x86_64-w64-mingw32-g++-win32 -std=c++17 -O1 -Wall -Wextra -static -I"$root" \
+  "$root/game/high_score.cpp" "$root/tests/windows/save_rules.cpp" -o "$build/save_rules.exe"
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+# The link row as the host's symbolic links (see save_rules.cpp), one for each write.
+links="$(mktemp -d /tmp/snake_save_links_XXXXXX)"
+for which in plain save; do
+  mkdir -p "$links/$which/synced"
+  printf '123\r\n' >"$links/$which/synced/score"
+  ln -s synced/score "$links/$which/Highscore.hsc"
+done
+status=0
+wine "$build/save_rules.exe" "Z:${links//\//\\}" || status=$?
+wineserver -w
+for which in plain save; do
+  if [ ! -L "$links/$which/Highscore.hsc" ]; then
+    echo "FAIL symbolic link: after the $which write Highscore.hsc is no longer a link"; status=1
+  fi
+done
+if [ "$(cat "$links/save/synced/score")" != "$(printf '345\r')" ]; then
+  echo "FAIL symbolic link: the save did not write through the host's link"; status=1
+fi
+rm -rf "$links"
+# The rows' folders lie in the prefix's temporary folder.
+rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/Temp/snake_save_rules_* \
+       "$WINEPREFIX"/drive_c/users/*/Temp/snake_save_rules_*
+exit "$status"
