@@ -126,13 +126,14 @@ double sample(Kind& kind, int sampleMs, bool keep)
     return fps;
 }
 
-// Where a full frame's time goes: drawFrame's steps replayed with the real drawing functions,
-// each followed by glFinish so that Mesa's deferred rasterisation is charged to it.
+// Where a full frame's time goes: drawFrame's own steps run one by one, each followed by
+// glFinish so that Mesa's deferred rasterisation is charged to it, then the swap.
 void breakdown(int length, int frames)
 {
     layOutSnake(length);
-    const char* names[] = {"clear", "border", "apples", "snake", "text overlay", "swap"};
-    const int parts = 6;
+    const int parts = FRAME_STEP_COUNT + 1;
+    std::vector<const char*> names(frameStepNames, frameStepNames + FRAME_STEP_COUNT);
+    names.push_back("swap");
     std::vector<double> wall[parts], cpu[parts];
     for (int f = 0; f < frames; ++f) {
         double w0 = seconds(), c0 = cpuSeconds();
@@ -144,30 +145,12 @@ void breakdown(int length, int frames)
             w0 = w;
             c0 = c;
         };
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glLoadIdentity();
-        glTranslatef(0.0f, 0.0f, -16.0f);
-        mark(0);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE);
-        drawBorder();
-        mark(1);
-        glEnable(GL_LIGHTING);
-        drawApples();
-        mark(2);
-        snake.draw();
-        mark(3);
-        glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_BLEND);
-        glPushMatrix();
-        glTranslatef(0.0f, 0.0f, 1.0f);
-        drawTextOverlay();
-        glPopMatrix();
-        glFlush();
-        mark(4);
+        for (int step = 0; step < FRAME_STEP_COUNT; ++step) {
+            drawFrameStep(step);
+            mark(step);
+        }
         SwapBuffers(window.deviceContext);
-        mark(5);
+        mark(FRAME_STEP_COUNT);
     }
     std::printf("\nwhere a frame at length %d goes (median ms of %d frames, glFinish after each step)\n",
                 length, frames);
@@ -209,14 +192,8 @@ int main(int argc, char** argv)
 
     identity.instance = nullptr;
     identity.className = gameClassName;
-    std::memset(&window, 0, sizeof window);
     std::memset(keys, 0, sizeof keys);
-    window.keyTable = keys;
-    window.identity = &identity;
-    window.title = gameTitle;
-    window.width = 800;
-    window.height = 600;
-    window.bitsPerPixel = 32;
+    prepareGameWindow(window, keys, &identity);
     window.fullScreen = 0;
     // The start-up's steps after the question, timed in this fresh process.
     const double t0 = seconds();

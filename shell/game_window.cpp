@@ -1,5 +1,5 @@
 // game_window.cpp: the game window with its device context, pixel format and rendering
-// context, the full-screen display switch, and the viewport.
+// context and the full-screen display switch.
 #include "shell/game_window.h"
 
 #include <cstring>
@@ -31,6 +31,18 @@ static int failOpen(GameWindow& window)
     if (window.fullScreen)
         restoreDisplay();
     return 0;
+}
+
+void prepareGameWindow(GameWindow& window, int* keyTable, const AppIdentity* identity)
+{
+    std::memset(&window, 0, sizeof window);
+    window.keyTable = keyTable;
+    window.identity = identity;
+    window.title = gameTitle;
+    window.width = 800;
+    window.height = 600;
+    window.bitsPerPixel = 32;
+    window.fullScreen = 1;
 }
 
 int switchDisplayMode(int width, int height, int bitsPerPixel)
@@ -128,17 +140,4 @@ int closeGameWindow(GameWindow& window)
     if (window.fullScreen)
         restoreDisplay();
     return 1;
-}
-
-void resizeViewport(int width, int height)
-{
-    // A window sized down to no height still gets a finite aspect ratio.
-    int aspectHeight = height > 0 ? height : 1;
-
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, (double)width / (double)aspectHeight, 1.0, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
 }

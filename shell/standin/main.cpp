@@ -1,6 +1,6 @@
 // main.cpp: the process entry on Linux; hands the command line to WinMain as Windows would.
 #include "shell/standin/tuning.h"
-#include "shell/standin/winapi.h"
+#include "shell/winapi.h"
 
 #include <SDL.h>
 

@@ -2,6 +2,7 @@
 #include "gl_fixture.h"
 
 #include "shell/game_window.h"
+#include "shell/viewport.h"
 
 #include <algorithm>
 
@@ -95,26 +96,29 @@ void GlTest::closeWindow()
 
 void GlTest::applyShellProjection()
 {
-    glViewport(0, 0, 800, 600);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, 800.0 / 600.0, 1.0, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    resizeViewport(800, 600);
 }
 
 WindowPoint GlTest::project(double x, double y, double distance)
 {
     GLdouble modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -distance, 1};
+    // The shell's own projection, taken without disturbing the current matrices and viewport.
     GLdouble projection[16];
+    GLint viewport[4];
+    GLint currentViewport[4];
+    glGetIntegerv(GL_VIEWPORT, currentViewport);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
-    glLoadIdentity();
-    gluPerspective(45.0, 800.0 / 600.0, 1.0, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    resizeViewport(800, 600);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
-    const GLint viewport[4] = {0, 0, 800, 600};
+    glPopMatrix();
+    glViewport(currentViewport[0], currentViewport[1], currentViewport[2], currentViewport[3]);
     GLdouble wx = 0, wy = 0, wz = 0;
     gluProject(x, y, 0.0, modelview, projection, viewport, &wx, &wy, &wz);
     return {wx, wy};
