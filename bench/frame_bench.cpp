@@ -15,6 +15,7 @@
 #include "bench_util.h"
 #include "game/game_state.h"
 #include "render/render.h"
+#include "rules_harness.h"
 #include "shell/game_window.h"
 #include "shell/standin/tuning.h"
 #include "xvfb.h"
@@ -32,21 +33,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Lays the head and `length` segments along a serpentine of rows from the lower left corner,
-// every sphere in its own cell inside the border; the head leads.
-void layOutSnake(int length)
-{
-    const int perRow = 23;  // cells from x = -6.5 to 4.5
-    auto cell = [&](int k) {
-        int row = k / perRow, column = k % perRow;
-        float x = row % 2 == 0 ? -6.5f + 0.5f * column : 4.5f - 0.5f * column;
-        return Vec3{x, -5.5f + 0.5f * row, 0.0f};
-    };
-    snake.head = cell(length);
-    for (int i = 0; i < length; ++i) snake.body[i] = cell(length - 1 - i);
-    snake.length = length;
-}
 
 struct Kind {
     const char* name;
@@ -100,7 +86,7 @@ double serverSeconds()
 // this process and of the X server go to the kind's lists when `keep` is set.
 double sample(Kind& kind, int sampleMs, bool keep)
 {
-    if (kind.length >= 0) layOutSnake(kind.length);
+    if (kind.length >= 0) layOutSnakeOnSerpentine(0, kind.length);
     DWORD lastTick = GetTickCount();
     // Three passes before the clock starts: the kinds' state differs in the first frame.
     for (int i = 0; i < 3; ++i) framePass(kind, lastTick);
@@ -130,7 +116,7 @@ double sample(Kind& kind, int sampleMs, bool keep)
 // glFinish so that Mesa's deferred rasterisation is charged to it, then the swap.
 void breakdown(int length, int frames)
 {
-    layOutSnake(length);
+    layOutSnakeOnSerpentine(0, length);
     const int parts = FRAME_STEP_COUNT + 1;
     std::vector<const char*> names(frameStepNames, frameStepNames + FRAME_STEP_COUNT);
     names.push_back("swap");

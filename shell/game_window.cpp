@@ -39,10 +39,12 @@ void prepareGameWindow(GameWindow& window, int* keyTable, const AppIdentity* ide
     window.keyTable = keyTable;
     window.identity = identity;
     window.title = gameTitle;
-    window.width = 800;
-    window.height = 600;
-    window.bitsPerPixel = 32;
     window.fullScreen = 1;
+    // The wanted mode, for the window and for a full-screen display alike.
+    const int width = 800, height = 600, bitsPerPixel = 32;
+    window.width = width;
+    window.height = height;
+    window.bitsPerPixel = bitsPerPixel;
 }
 
 int switchDisplayMode(int width, int height, int bitsPerPixel)

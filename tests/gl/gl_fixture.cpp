@@ -12,14 +12,7 @@ XvfbServer* GlTest::xvfb = nullptr;
 SDL_Window* GlTest::window = nullptr;
 SDL_GLContext GlTest::context = nullptr;
 
-DWORD scriptedTickCount = 1;
 int liveQuadrics = 0;
-
-// The platform's tick count as the tests script it.
-DWORD GetTickCount(void)
-{
-    return scriptedTickCount;
-}
 
 int Frame::inkIn(int x0, int y0, int x1, int y1) const
 {
@@ -34,6 +27,7 @@ int Frame::inkIn(int x0, int y0, int x1, int y1) const
 
 void GlTest::SetUpTestSuite()
 {
+    fakeTickCount = 1;
     xvfb = new XvfbServer();
     ASSERT_TRUE(xvfb->start(1024, 768, 24)) << xvfb->error();
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -150,9 +144,4 @@ extern "C" void gluDeleteQuadric(GLUquadric* quadric)
     static Delete release = reinterpret_cast<Delete>(dlsym(RTLD_NEXT, "gluDeleteQuadric"));
     if (quadric) --liveQuadrics;
     release(quadric);
-}
-
-// The shell's quit request: the tests run no message loop to end.
-void requestQuit(const GameWindow&)
-{
 }

@@ -13,9 +13,11 @@
 #include "shell/platform.h"
 #include "xvfb.h"
 
-// Test doubles beside the tests: the tick count initGame seeds with, and the number of GLU
-// quadrics made and not yet deleted.
-extern DWORD scriptedTickCount;
+// The rules' platform doubles: fakeTickCount is the tick count initGame seeds with (1 unless a
+// test sets it).
+#include "platform_doubles.h"
+
+// The number of GLU quadrics made and not yet deleted.
 extern int liveQuadrics;
 
 // A window position in pixels, y from the bottom as GL counts.
