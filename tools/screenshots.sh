@@ -4,16 +4,16 @@
 #   docs/screenshots/playing.png     a game in progress at Easy with the yellow bonus apple
 # The game runs in a scratch folder (best score 0). Keys go in through xdotool; each picture
 # is the game window alone (800 x 600), taken with ImageMagick's import.
-# Usage: bash tools/screenshots.sh [BUILD_DIR]   (default: build; built here when needed)
+# Usage: bash tools/screenshots.sh [BUILD_DIR]   (default: the play build; built here when needed)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build}"
+source "$(dirname "$0")/common.sh"
+build="${1:-$(build_dir play)}"
 mkdir -p "$build" && build="$(cd "$build" && pwd)"
 out="$root/docs/screenshots"
 source "$root/tools/xsession.sh"
 
 cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" --target sphere-snake -j2 >/dev/null
+cmake --build "$build" --target sphere-snake -j"$jobs" >/dev/null
 mkdir -p "$out"
 
 work=$(mktemp -d)

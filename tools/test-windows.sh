@@ -2,8 +2,8 @@
 # test-windows.sh: builds SphereSnake.exe and plays it under Wine on a private Xvfb, in a private
 # Wine prefix kept in the build folder; prints "N passed, N failed" and fails when a check fails.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${SNAKE_WINDOWS_BUILD:-$root/build-windows}"
+source "$(dirname "$0")/common.sh"
+build="$(build_dir windows)"
 bash "$root/tools/deps.sh" --test
 SECONDS=0
 SNAKE_WINDOWS_BUILD="$build" bash "$root/tools/build-windows.sh"
