@@ -10,14 +10,18 @@ const char gameClassName[] = "OpenGL";
 int appRunning;
 int fullScreenWanted;
 
+namespace {
+
 // The resource number of the window icon.
-static const int iconResource = 101;
+const int iconResource = 101;
 
 // Every failure message box: no owner, titled "Error", OK with an exclamation mark.
-static void showError(const char* text)
+void showError(const char* text)
 {
     MessageBoxA(NULL, text, "Error", MB_OK | MB_ICONEXCLAMATION);
 }
+
+}  // namespace
 
 int registerGameWindowClass(const AppIdentity& identity)
 {
@@ -55,8 +59,9 @@ void runMessageLoop(GameWindow& window, MSG& msg, const GameHooks& hooks)
     for (;;) {
         // Only the game window's messages: thread messages are never fetched here.
         if (PeekMessageA(&msg, window.windowHandle, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT)
+            if (msg.message == WM_QUIT) {
                 return;
+            }
             DispatchMessageA(&msg);
             continue;
         }
@@ -106,10 +111,11 @@ int runGame(HINSTANCE instance, const GameHooks& hooks)
             appRunning = 0;
             break;
         }
-        if (hooks.initGame(&window, keys))
+        if (hooks.initGame(&window, keys)) {
             runMessageLoop(window, msg, hooks);
-        else
+        } else {
             requestQuit(window);
+        }
         hooks.shutdownGame();
         closeGameWindow(window);
     }

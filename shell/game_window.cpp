@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+namespace {
+
 // Gives the display back its default mode and shows the cursor hidden for full-screen.
-static void restoreDisplay()
+void restoreDisplay()
 {
     ChangeDisplaySettingsA(NULL, 0);
     ShowCursor(TRUE);
@@ -14,7 +16,7 @@ static void restoreDisplay()
 // Undoes the steps of a failed openGameWindow, newest first, and leaves the handles null.
 // A display switched for full-screen is given back too, so that a failed start never
 // leaves the player's desktop at 800 x 600 without a cursor.
-static int failOpen(GameWindow& window)
+int failOpen(GameWindow& window)
 {
     if (window.renderContext) {
         wglDeleteContext(window.renderContext);
@@ -28,10 +30,13 @@ static int failOpen(GameWindow& window)
         DestroyWindow(window.windowHandle);
         window.windowHandle = NULL;
     }
-    if (window.fullScreen)
+    if (window.fullScreen) {
         restoreDisplay();
+    }
     return 0;
 }
+
+}  // namespace
 
 void prepareGameWindow(GameWindow& window, int* keyTable, const AppIdentity* identity)
 {
@@ -98,23 +103,28 @@ int openGameWindow(GameWindow& window)
     window.windowHandle = CreateWindowExA(
         exStyle, window.identity->className, window.title, style, 0, 0, rect.right - rect.left,
         rect.bottom - rect.top, NULL, NULL, window.identity->instance, &window);
-    if (!window.windowHandle)
+    if (!window.windowHandle) {
         return failOpen(window);
+    }
 
     window.deviceContext = GetDC(window.windowHandle);
-    if (!window.deviceContext)
+    if (!window.deviceContext) {
         return failOpen(window);
+    }
 
     int formatIndex = ChoosePixelFormat(window.deviceContext, &format);
-    if (formatIndex == 0 || !SetPixelFormat(window.deviceContext, formatIndex, &format))
+    if (formatIndex == 0 || !SetPixelFormat(window.deviceContext, formatIndex, &format)) {
         return failOpen(window);
+    }
 
     window.renderContext = wglCreateContext(window.deviceContext);
-    if (!window.renderContext)
+    if (!window.renderContext) {
         return failOpen(window);
+    }
 
-    if (!wglMakeCurrent(window.deviceContext, window.renderContext))
+    if (!wglMakeCurrent(window.deviceContext, window.renderContext)) {
         return failOpen(window);
+    }
 
     ShowWindow(window.windowHandle, SW_SHOWNORMAL);
     window.visible = 1;
@@ -139,7 +149,8 @@ int closeGameWindow(GameWindow& window)
         DestroyWindow(window.windowHandle);
         window.windowHandle = NULL;
     }
-    if (window.fullScreen)
+    if (window.fullScreen) {
         restoreDisplay();
+    }
     return 1;
 }
