@@ -9,11 +9,11 @@ SECONDS=0
 SNAKE_WINDOWS_BUILD="$build" bash "$root/tools/build-windows.sh"
 echo "Windows build: ${SECONDS} s"
 
-# The driver is a Linux program over the end-to-end driver library (X, XTest, screenshots)
-# and the private Xvfb of the tests.
-e2e="$root/tests/e2e"
-g++ -std=c++17 -O1 -Wall -Wextra -I"$root/tests/support" -I"$e2e" "$root/tests/windows/wine_play.cpp" \
-  "$e2e/x_driver.cpp" "$e2e/picture.cpp" "$e2e/png_writer.cpp" "$root/tests/support/xvfb.cpp" \
+# The driver is a Linux program over the outside driver (X, XTest, screenshots) and the
+# private Xvfb of the tests, both in tests/support.
+support="$root/tests/support"
+g++ -std=c++17 -O1 -Wall -Wextra -I"$support" "$root/tests/windows/wine_play.cpp" \
+  "$support/x_driver.cpp" "$support/picture.cpp" "$support/png_writer.cpp" "$support/xvfb.cpp" \
   -lXtst -lX11 -lz -o "$build/wine-play"
 
 # English boxes whatever the caller's locale: the driver answers them by their keys ('n' for No).
