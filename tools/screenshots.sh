@@ -4,10 +4,10 @@
 #   docs/screenshots/playing.png     a game in progress at Easy with the yellow bonus apple
 # The game runs in a scratch folder (best score 0). Keys go in and each picture (the game
 # window alone, 800 x 600) comes out through the tests' outside driver (xdrive).
-# Usage: bash tools/screenshots.sh [BUILD_DIR]   (default: the play build; built here when needed)
+# Usage: bash tools/screenshots.sh [BUILD_DIR]   (default: the test build; built here when needed)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-build="${1:-$(build_dir play)}"
+build="${1:-$(build_dir test)}"
 mkdir -p "$build" && build="$(cd "$build" && pwd)"
 out="$root/docs/screenshots"
 source "$root/tools/xsession.sh"
