@@ -13,7 +13,8 @@ echo "Windows build: ${SECONDS} s"
 # private Xvfb of the tests, both in tests/support.
 support="$root/tests/support"
 g++ -std=c++17 -O1 -Wall -Wextra -I"$support" "$root/tests/windows/wine_play.cpp" \
-  "$support/x_driver.cpp" "$support/picture.cpp" "$support/png_writer.cpp" "$support/xvfb.cpp" \
+  "$support/x_driver.cpp" "$support/x_windows.cpp" "$support/picture.cpp" "$support/png_writer.cpp" \
+  "$support/xvfb.cpp" \
   -lXtst -lX11 -lz -o "$build/wine-play"
 
 # English boxes whatever the caller's locale: the driver answers them by their keys ('n' for No).
