@@ -17,6 +17,7 @@
 #include "bench_util.h"
 #include "game/game_state.h"
 #include "render/render.h"
+#include "rules_harness.h"
 #include "shell/game_window.h"
 #include "shell/standin/tuning.h"
 #include "xvfb.h"
@@ -34,21 +35,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Lays the head and `length` segments along a serpentine of rows from the lower left corner,
-// every sphere in its own cell inside the border; the head leads.
-void layOutSnake(int length)
-{
-    const int perRow = 23;  // cells from x = -6.5 to 4.5
-    auto cell = [&](int k) {
-        int row = k / perRow, column = k % perRow;
-        float x = row % 2 == 0 ? -6.5f + 0.5f * column : 4.5f - 0.5f * column;
-        return Vec3{x, -5.5f + 0.5f * row, 0.0f};
-    };
-    snake.head = cell(length);
-    for (int i = 0; i < length; ++i) snake.body[i] = cell(length - 1 - i);
-    snake.length = length;
-}
 
 struct Kind {
     const char* name;
@@ -103,7 +89,7 @@ double serverSeconds()
 // this process and of the X server go to the kind's lists when `keep` is set.
 double sample(Kind& kind, int sampleMs, bool keep)
 {
-    if (kind.length >= 0) layOutSnake(kind.length);
+    if (kind.length >= 0) layOutSnakeOnSerpentine(0, kind.length);
     cullSnakeBackFaces = kind.culled;
     DWORD lastTick = GetTickCount();
     // Three passes before the clock starts: the kinds' state differs in the first frame.
@@ -130,15 +116,16 @@ double sample(Kind& kind, int sampleMs, bool keep)
     return fps;
 }
 
-// Where a full frame's time goes: drawFrame's steps replayed with the real drawing functions,
-// each followed by glFinish so that Mesa's deferred rasterisation is charged to it. The lines
-// for tools/bench.sh are "part_N", or "part_unculled_N" without culling.
+// Where a full frame's time goes: drawFrame's own steps run one by one, each followed by
+// glFinish so that Mesa's deferred rasterisation is charged to it, then the swap. The lines for
+// tools/bench.sh are "part_N", or "part_unculled_N" without culling.
 void breakdown(int length, int frames, bool culled)
 {
-    layOutSnake(length);
+    layOutSnakeOnSerpentine(0, length);
     cullSnakeBackFaces = culled;
-    const char* names[] = {"clear", "border", "apples", "snake", "text overlay", "swap"};
-    const int parts = 6;
+    const int parts = FRAME_STEP_COUNT + 1;
+    std::vector<const char*> names(frameStepNames, frameStepNames + FRAME_STEP_COUNT);
+    names.push_back("swap");
     std::vector<double> wall[parts], cpu[parts];
     for (int f = 0; f < frames; ++f) {
         double w0 = seconds(), c0 = cpuSeconds();
@@ -150,30 +137,12 @@ void breakdown(int length, int frames, bool culled)
             w0 = w;
             c0 = c;
         };
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glLoadIdentity();
-        glTranslatef(0.0f, 0.0f, -16.0f);
-        mark(0);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE);
-        drawBorder();
-        mark(1);
-        glEnable(GL_LIGHTING);
-        drawApples();
-        mark(2);
-        snake.draw();
-        mark(3);
-        glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_BLEND);
-        glPushMatrix();
-        glTranslatef(0.0f, 0.0f, 1.0f);
-        drawTextOverlay();
-        glPopMatrix();
-        glFlush();
-        mark(4);
+        for (int step = 0; step < FRAME_STEP_COUNT; ++step) {
+            drawFrameStep(step);
+            mark(step);
+        }
         SwapBuffers(window.deviceContext);
-        mark(5);
+        mark(FRAME_STEP_COUNT);
     }
     std::printf("\nwhere a frame at length %d goes, %s (median ms of %d frames, glFinish after each step)\n",
                 length, culled ? "culled" : "unculled", frames);
@@ -218,14 +187,8 @@ int main(int argc, char** argv)
 
     identity.instance = nullptr;
     identity.className = gameClassName;
-    std::memset(&window, 0, sizeof window);
     std::memset(keys, 0, sizeof keys);
-    window.keyTable = keys;
-    window.identity = &identity;
-    window.title = gameTitle;
-    window.width = 800;
-    window.height = 600;
-    window.bitsPerPixel = 32;
+    prepareGameWindow(window, keys, &identity);
     window.fullScreen = 0;
     // The start-up's steps after the question, timed in this fresh process.
     const double t0 = seconds();

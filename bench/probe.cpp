@@ -17,8 +17,11 @@
 //       over 5 s while it runs visible.
 //
 // Every figure is also printed as a "#result name value" line for tools/bench.sh. The game
-// runs in a temporary working directory, so its high-score file lands there.
+// runs in a temporary working directory, so its high-score file and its output land there.
+// Windows, keys and messages go through the tests' outside driver (tests/support).
 #include "bench_util.h"
+#include "game_process.h"
+#include "x_driver.h"
 #include "xvfb.h"
 
 #include <X11/Xatom.h>
@@ -34,76 +37,39 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 const char questionTitle[] = "Start FullScreen?";
 const char gameCaption[] = "Sphere Snake";
-const long switchMessage = 0x0401;  // WM_USER + 1
-const char messageAtom[] = "SPHERE_SNAKE_MESSAGE";
 
-Display* dpy = nullptr;
-int xErrors = 0;
-
-int ignoreXError(Display*, XErrorEvent*)
-{
-    ++xErrors;
-    return 0;
-}
+XDriver driver;
 
 // ---------------------------------------------------------------- the game process
 
-pid_t gamePid = -1;
+GameProcess gameProcess;
 std::string workFolder;
 
-// Starts the game in a fresh temporary folder; the time of the fork is the process start.
+// Starts the game in a fresh temporary folder; the time just before the fork is the process
+// start, or a negative value when it cannot start.
 double startGame(const char* path)
 {
-    char pattern[] = "/tmp/snake_probe_XXXXXX";
-    if (!mkdtemp(pattern)) return -1.0;
-    workFolder = pattern;
+    workFolder = makeTemporaryFolder();
+    if (workFolder.empty()) return -1.0;
     const double start = seconds();
-    gamePid = fork();
-    if (gamePid == 0) {
-        if (chdir(workFolder.c_str()) != 0) _exit(126);
-        execl(path, path, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return start;
+    return gameProcess.start(path, workFolder, workFolder + "/game.log") ? start : -1.0;
 }
 
-bool gameAlive()
-{
-    if (gamePid <= 0) return false;
-    int status;
-    return waitpid(gamePid, &status, WNOHANG) == 0;
-}
-
-// Ends the game as a termination signal would (the stand-in turns it into a close request),
-// and by force if it does not end within 5 s.
+// Ends the game and removes its folder.
 void stopGame()
 {
-    if (gamePid > 0) {
-        kill(gamePid, SIGTERM);
-        int status;
-        for (int i = 0; i < 500 && waitpid(gamePid, &status, WNOHANG) == 0; ++i) usleep(10000);
-        if (waitpid(gamePid, &status, WNOHANG) == 0) {
-            kill(gamePid, SIGKILL);
-            waitpid(gamePid, &status, 0);
-        }
-        gamePid = -1;
-    }
-    if (!workFolder.empty()) {
-        std::string command = "rm -rf '" + workFolder + "'";
-        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", workFolder.c_str());
-        workFolder.clear();
-    }
+    gameProcess.kill();
+    removeFolder(workFolder);
+    workFolder.clear();
 }
 
 // Resident set size in KB.
@@ -124,66 +90,6 @@ long residentKb(pid_t pid)
 
 // ---------------------------------------------------------------- X
 
-// The caption: _NET_WM_NAME, else WM_NAME.
-std::string windowTitle(Window w)
-{
-    std::string title;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 256, False,
-                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
-        data) {
-        title.assign(reinterpret_cast<char*>(data), count);
-        XFree(data);
-        if (!title.empty()) return title;
-    }
-    char* name = nullptr;
-    if (XFetchName(dpy, w, &name) && name) {
-        title = name;
-        XFree(name);
-    }
-    return title;
-}
-
-// The top-level window with this caption that is on screen, or 0.
-Window findViewable(const char* title)
-{
-    Window root, parent, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable &&
-            windowTitle(children[i]) == title) {
-            found = children[i];
-        }
-
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-bool pollUntil(const std::function<bool()>& done, double timeoutSeconds, int stepUs = 500)
-{
-    const double end = seconds() + timeoutSeconds;
-    while (seconds() < end) {
-        if (done()) return true;
-        usleep(stepUs);
-    }
-    return done();
-}
-
-void tapKey(KeySym key)
-{
-    KeyCode code = XKeysymToKeycode(dpy, key);
-    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
-    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
-    XFlush(dpy);
-}
-
 // Where the playfield's left and right border lines cross the window row `row` (from the
 // top): the field's x = -7 and x = 5 at 16 units, 45 degrees, 800x600.
 const int frameRow = 304;  // just below the centre, clear of the menu's text
@@ -198,13 +104,10 @@ int borderColumn(double fieldX)
 bool showsFrame(Window w)
 {
     const int x0 = 60, width = 600;  // on screen whatever the window's offset
-    xErrors = 0;
-    XImage* image = XGetImage(dpy, w, x0, frameRow, width, 1, AllPlanes, ZPixmap);
-    XSync(dpy, False);
-    if (!image || xErrors) {
-        if (image) XDestroyImage(image);
-        return false;
-    }
+    // One row straight from Xlib: a whole screenshot would be too slow to poll with.
+    XImage* image = XGetImage(driver.display(), w, x0, frameRow, width, 1, AllPlanes, ZPixmap);
+    XSync(driver.display(), False);
+    if (!image) return false;
     auto white = [&](int x) {
         unsigned long p = XGetPixel(image, x - x0, 0);
         return (p & 0xff) > 160 && ((p >> 8) & 0xff) > 160 && ((p >> 16) & 0xff) > 160;
@@ -225,24 +128,18 @@ bool showsFrame(Window w)
     return frame;
 }
 
-bool openDisplay()
-{
-    dpy = XOpenDisplay(nullptr);
-    if (!dpy) return false;
-    XSetErrorHandler(ignoreXError);
-    return true;
-}
-
 // Presses Escape on the start-up question; again after 400 ms while the box stays. Returns
 // the time of the press that closed it, or a negative value.
 double answerQuestion(Window box)
 {
     double pressed = -1.0;
     for (int attempt = 0; attempt < 10; ++attempt) {
-        XSetInputFocus(dpy, box, RevertToPointerRoot, CurrentTime);
+        driver.focus(box);
         pressed = seconds();
-        tapKey(XK_Escape);
-        if (pollUntil([&] { return findViewable(questionTitle) == 0; }, 0.4)) return pressed;
+        driver.tapKey(XK_Escape, 0);
+        if (waitFor([&] { return driver.findWindow(questionTitle) == 0; }, 400, 1)) {
+            return pressed;
+        }
     }
     return -1.0;
 }
@@ -252,7 +149,7 @@ double answerQuestion(Window box)
 int probeStartup(const char* game, int runs)
 {
     XvfbServer xvfb;
-    if (!xvfb.start(1024, 768, 24) || !openDisplay()) {
+    if (!xvfb.start(1024, 768, 24) || !driver.open()) {
         std::fprintf(stderr, "probe: no X server: %s\n", xvfb.error().c_str());
         return 1;
     }
@@ -260,7 +157,8 @@ int probeStartup(const char* game, int runs)
     for (int run = 0; run < runs; ++run) {
         const double start = startGame(game);
         Window box = 0;
-        if (!pollUntil([&] { return (box = findViewable(questionTitle)) != 0; }, 20.0)) {
+        if (start < 0 || !waitFor([&] { return (box = driver.findWindow(questionTitle)) != 0; },
+                                  20000, 1)) {
             std::fprintf(stderr, "probe: the start-up question did not appear\n");
             stopGame();
             return 1;
@@ -275,10 +173,10 @@ int probeStartup(const char* game, int runs)
         }
         const double gone = seconds();
         Window game = 0;
-        if (!pollUntil([&] {
-                if (!game) game = findViewable(gameCaption);
+        if (!waitFor([&] {
+                if (!game) game = driver.findWindow(gameCaption);
                 return game && showsFrame(game);
-            }, 20.0, 250)) {
+            }, 20000, 0)) {
             std::fprintf(stderr, "probe: no frame appeared\n");
             stopGame();
             return 1;
@@ -299,25 +197,11 @@ int probeStartup(const char* game, int runs)
                 *std::min_element(toFrame.begin(), toFrame.end()),
                 *std::max_element(toFrame.begin(), toFrame.end()));
     std::printf("#result startup_runs %d\n", runs);
-    XCloseDisplay(dpy);
+    driver.close();
     return 0;
 }
 
 // ---------------------------------------------------------------- memory and processor
-
-// Sends the screen-mode switch message to the game window.
-void sendSwitch(Window target)
-{
-    XEvent e;
-    std::memset(&e, 0, sizeof e);
-    e.xclient.type = ClientMessage;
-    e.xclient.window = target;
-    e.xclient.message_type = XInternAtom(dpy, messageAtom, False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = switchMessage;
-    XSendEvent(dpy, target, False, NoEventMask, &e);
-    XFlush(dpy);
-}
 
 // The scripted player's keys: start, steer, pause and resume, continue, new game.
 const KeySym playKeys[] = {XK_space, XK_Right, XK_Up, XK_space, XK_Left, XK_Down,
@@ -326,34 +210,34 @@ const KeySym playKeys[] = {XK_space, XK_Right, XK_Up, XK_space, XK_Left, XK_Down
 // Processor use of the game in percent of one core over `span` seconds.
 double processorPercent(double span)
 {
-    const double c0 = processorSeconds(gamePid), w0 = seconds();
+    const double c0 = processorSeconds(gameProcess.pid()), w0 = seconds();
     usleep(static_cast<useconds_t>(span * 1e6));
-    const double c1 = processorSeconds(gamePid), w1 = seconds();
+    const double c1 = processorSeconds(gameProcess.pid()), w1 = seconds();
     return (c1 - c0) / (w1 - w0) * 100.0;
 }
 
 int probeMemory(const char* game, double playSeconds, int switches)
 {
     XvfbServer xvfb;
-    if (!xvfb.start(800, 600, 24) || !openDisplay()) {
+    if (!xvfb.start(800, 600, 24) || !driver.open()) {
         std::fprintf(stderr, "probe: no X server: %s\n", xvfb.error().c_str());
         return 1;
     }
-    startGame(game);
     Window box = 0;
     Window window = 0;
-    if (!pollUntil([&] { return (box = findViewable(questionTitle)) != 0; }, 20.0) ||
+    if (startGame(game) < 0 ||
+        !waitFor([&] { return (box = driver.findWindow(questionTitle)) != 0; }, 20000, 1) ||
         (usleep(100000), answerQuestion(box) < 0) ||
-        !pollUntil([&] {
-            if (!window) window = findViewable(gameCaption);
+        !waitFor([&] {
+            if (!window) window = driver.findWindow(gameCaption);
             return window && showsFrame(window);
-        }, 20.0, 1000)) {
+        }, 20000, 1)) {
         std::fprintf(stderr, "probe: the game did not start\n");
         stopGame();
         return 1;
     }
     usleep(1000000);
-    const long afterStart = residentKb(gamePid);
+    const long afterStart = residentKb(gameProcess.pid());
     std::printf("RSS after start-up (1 s after the first frame): %ld KB\n", afterStart);
 
     // Visible and running: the loop draws as fast as the swap lets it.
@@ -362,46 +246,46 @@ int probeMemory(const char* game, double playSeconds, int switches)
                 visiblePercent);
 
     // Play: a key every 150 ms, cycling through the list.
-    XSetInputFocus(dpy, window, RevertToPointerRoot, CurrentTime);
+    driver.focus(window);
     const double playEnd = seconds() + playSeconds;
     size_t next = 0;
-    while (seconds() < playEnd && gameAlive()) {
-        tapKey(playKeys[next++ % (sizeof playKeys / sizeof playKeys[0])]);
+    while (seconds() < playEnd && gameProcess.running()) {
+        driver.tapKey(playKeys[next++ % (sizeof playKeys / sizeof playKeys[0])], 0);
         usleep(150000);
     }
-    if (!gameAlive()) {
+    if (!gameProcess.running()) {
         std::fprintf(stderr, "probe: the game ended during play\n");
         stopGame();
         return 1;
     }
-    const long afterPlay = residentKb(gamePid);
+    const long afterPlay = residentKb(gameProcess.pid());
     std::printf("RSS after %.0f s of play (%zu keys): %ld KB\n", playSeconds, next, afterPlay);
 
     // Minimised: what a window manager does on iconify, then 5 s of processor time.
-    XIconifyWindow(dpy, window, DefaultScreen(dpy));
-    XUnmapWindow(dpy, window);
-    XSync(dpy, False);
+    XIconifyWindow(driver.display(), window, DefaultScreen(driver.display()));
+    XUnmapWindow(driver.display(), window);
+    XSync(driver.display(), False);
     usleep(500000);
     const double minimisedPercent = processorPercent(5.0);
     std::printf("processor while minimised: %.2f %% of one core over 5 s\n", minimisedPercent);
-    XMapWindow(dpy, window);
-    XSync(dpy, False);
-    pollUntil([&] { return showsFrame(window); }, 10.0, 1000);
+    XMapWindow(driver.display(), window);
+    XSync(driver.display(), False);
+    waitFor([&] { return showsFrame(window); }, 10000, 1);
 
     // Screen-mode switches: each one a new window in the other mode, waited for until it
     // shows its first frame.
     std::vector<long> rss;
-    rss.push_back(residentKb(gamePid));
+    rss.push_back(residentKb(gameProcess.pid()));
     std::vector<double> switchMs;
     for (int i = 0; i < switches; ++i) {
         const Window old = window;
         const double sent = seconds();
-        sendSwitch(old);
+        driver.sendSwitchScreenMode(old);
         Window fresh = 0;
-        if (!pollUntil([&] {
-                fresh = findViewable(gameCaption);
+        if (!waitFor([&] {
+                fresh = driver.findWindow(gameCaption);
                 return fresh && fresh != old && showsFrame(fresh);
-            }, 20.0, 1000)) {
+            }, 20000, 1)) {
             std::fprintf(stderr, "probe: switch %d brought no new window\n", i + 1);
             stopGame();
             return 1;
@@ -409,7 +293,7 @@ int probeMemory(const char* game, double playSeconds, int switches)
         switchMs.push_back((seconds() - sent) * 1000.0);
         window = fresh;
         usleep(200000);
-        rss.push_back(residentKb(gamePid));
+        rss.push_back(residentKb(gameProcess.pid()));
     }
     std::printf("RSS around the switches (KB):");
     for (int i = 0; i <= switches; ++i) {
@@ -429,7 +313,7 @@ int probeMemory(const char* game, double playSeconds, int switches)
     std::printf("#result cpu_visible_percent %.1f\n", visiblePercent);
     std::printf("#result cpu_minimised_percent %.2f\n", minimisedPercent);
     stopGame();
-    XCloseDisplay(dpy);
+    driver.close();
     return 0;
 }
 

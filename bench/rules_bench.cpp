@@ -7,68 +7,38 @@
 // update is measured apart: there each update moves the snake one cell along its row.
 #include <benchmark/benchmark.h>
 
-#include "game/game_state.h"
+#include "platform_doubles.h"
+#include "rules_harness.h"
 
 #include <algorithm>
 #include <iterator>
 
-// ---------------------------------------------------------------- platform doubles
-
 namespace {
-DWORD fakeTickCount = 100000;
+
 int keys[256];
 GameWindow window;
-}  // namespace
-
-DWORD GetTickCount(void)
-{
-    return fakeTickCount;
-}
-
-void requestQuit(const GameWindow&)
-{
-}
-
-namespace {
 
 // A running game on skill Easy, apples off the snake's way, no bonus apple.
 void startRunningGame(int length)
 {
+    resetRulesGlobals();
     std::fill(std::begin(keys), std::end(keys), 0);
     hostKeys = keys;
     hostWindow = &window;
-    gameState = GameState();
-    gameState.skill = SKILL_EASY;
+    fakeTickCount = 100000;
+    // A new game at Easy, running, with both apples in the top right corner.
+    resetGameState();
+    gameState.skillMenu = false;
     gameState.playing = true;
     gameState.appleX = 4.5f;
-    gameState.appleY = 5.5f;
     gameState.bonusX = 4.0f;
-    gameState.bonusY = 5.5f;
-    gameState.level = 1;
-    gameState.applesNeeded = 5;
-    gameState.snakes = 5;
-    gameState.startInterval = 0.25f;
-    gameSrand(1);
-    bonusClock = 0.0f;
-    bonusShownClock = 0.0f;
-    moveClock = 0.0f;
-    fpsFrames = 0.0f;
-    fpsLastTime = 0.0f;
-    fpsValue = 0.0f;
+    gameState.appleY = gameState.bonusY = 5.5f;
     const Vec3 origin = {0.0f, 0.0f, 0.0f};
     snake.init(DIR_RIGHT, 0.25f, origin, 0.25f);
-    // Serpentine from the lower left, head leading to the right on row y = -5.5 + 0.5 * rows.
-    const int perRow = 23;
-    auto cell = [&](int k) {
-        int row = k / perRow, column = k % perRow;
-        float x = row % 2 == 0 ? -6.5f + 0.5f * column : 4.5f - 0.5f * column;
-        return Vec3{x, -5.5f + 0.5f * row, 0.0f};
-    };
-    // The head goes on a row of its own above the body, heading right from the left wall,
-    // with room for 20 steps.
+    // The body along the serpentine from the lower left; the head goes on a row of its own
+    // above it, heading right from the left wall, with room for 20 steps.
+    layOutSnakeOnSerpentine(0, length);
     snake.head = Vec3{-6.0f, 5.0f, 0.0f};
-    for (int i = 0; i < length; ++i) snake.body[i] = cell(length - 1 - i);
-    snake.length = length;
     snake.stepsTaken = 6;
 }
 

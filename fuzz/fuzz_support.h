@@ -1,14 +1,10 @@
-// fuzz_support.h: test doubles for GetTickCount and requestQuit, and a scratch folder.
+// fuzz_support.h: one scratch folder for the whole fuzzing run, entered for each input.
 #pragma once
 
-#include "game/game_state.h"
+#include "platform_doubles.h"
+#include "rules_harness.h"
 
-// What GetTickCount returns.
-extern DWORD fuzzTickCount;
-// Calls of requestQuit so far.
-extern int fuzzQuitRequests;
-
-// Make a temporary folder of the fuzzer's own the working directory for one input (there
+// Make the fuzzer's own temporary folder the working directory for one input (there
 // "Highscore.hsc" lands), and go back to where the fuzzer was.
 void enterScratchFolder();
 void leaveScratchFolder();

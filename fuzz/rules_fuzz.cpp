@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "fuzz_support.h"
 
@@ -34,21 +33,6 @@ enum StartScreen {
 };
 
 const float skillIntervals[] = {0.25f, 0.1f, 0.05f, 0.03f};
-
-// Cells of the field in a serpentine order: neighbours in the list are neighbours on the grid,
-// so any run of it is a snake the rules could have made.
-std::vector<Vec3> serpentine()
-{
-    std::vector<Vec3> cells;
-    int row = 0;
-    for (float y = 5.5f; y >= -5.5f; y -= 0.5f, ++row) {
-        for (int i = 0; i < 23; ++i) {
-            const int column = (row % 2 == 0) ? i : 22 - i;
-            cells.push_back(Vec3{-6.5f + 0.5f * static_cast<float>(column), y, 0.0f});
-        }
-    }
-    return cells;
-}
 
 // The byte a bool is stored in, read without assuming it holds 0 or 1.
 unsigned rawFlag(const bool& flag)
@@ -142,16 +126,17 @@ void checkInvariants(int update)
 // Puts the rules into a state the game can reach, on the chosen screen.
 void setUpStart(FuzzedDataProvider& in, int* keys)
 {
-    static const std::vector<Vec3> cells = serpentine();
-
-    std::memset(&snake.body, 0, sizeof snake.body);
-    std::memset(&snake.prevBody, 0, sizeof snake.prevBody);
+    GameWindow* const window = hostWindow;
+    resetRulesGlobals();
+    hostWindow = window;
+    hostKeys = keys;
+    // A new game with both apples placed by the seeded generator; the screen is chosen below.
     gameSrand(in.ConsumeIntegral<uint32_t>());
+    resetGameState();
+    gameState.skillMenu = false;
     const Vec3 origin = {0.0f, 0.0f, 0.0f};
     snake.init(DIR_UP, 0.25f, origin, 0.25f);
 
-    gameState = GameState{};
-    gameState.startInterval = 0.25f;
     gameState.skill = in.ConsumeIntegralInRange<int>(SKILL_EASY, SKILL_EXPERT);
     snake.stepInterval = skillIntervals[gameState.skill - 1];
     gameState.level = in.ConsumeIntegralInRange<int>(1, 30);
@@ -163,24 +148,14 @@ void setUpStart(FuzzedDataProvider& in, int* keys)
 
     // The snake: either fresh at the centre, or any run of the serpentine.
     if (in.ConsumeBool()) {
-        snake.length = in.ConsumeIntegralInRange<int>(3, SNAKE_MAX_SEGMENTS);
-        const size_t start =
-            in.ConsumeIntegralInRange<size_t>(0, cells.size() - 1 - snake.length);
-        snake.head = cells[start];
-        for (int i = 0; i < snake.length; ++i) {
-            snake.body[i] = cells[start + 1 + i];
-        }
+        const int length = in.ConsumeIntegralInRange<int>(3, SNAKE_MAX_SEGMENTS);
+        layOutSnakeOnSerpentine(in.ConsumeIntegralInRange<int>(0, SERPENTINE_CELLS - 1 - length),
+                                length);
         snake.stepsTaken = in.ConsumeIntegralInRange<int>(0, 20);
     }
     snake.direction = in.ConsumeIntegralInRange<int>(DIR_UP, DIR_RIGHT);
     moveClock = in.ConsumeFloatingPointInRange<float>(0.0f, 0.3f);
 
-    const Cell apple = randomCell();
-    gameState.appleX = apple.x;
-    gameState.appleY = apple.y;
-    const Cell bonus = randomCell();
-    gameState.bonusX = bonus.x;
-    gameState.bonusY = bonus.y;
     // Sometimes the apple lies right ahead of the head, where the next step eats it.
     if (in.ConsumeBool()) {
         const float dx[] = {0.0f, 0.0f, -0.5f, 0.5f};
@@ -241,10 +216,7 @@ void setUpStart(FuzzedDataProvider& in, int* keys)
     }
 
     std::memset(keys, 0, 256 * sizeof(int));
-    fuzzTickCount = in.ConsumeIntegral<uint32_t>();
-    fpsFrames = 0.0f;
-    fpsLastTime = 0.0f;
-    fpsValue = 0.0f;
+    fakeTickCount = in.ConsumeIntegral<uint32_t>();
 }
 
 // One elapsed time: mostly frame-sized, sometimes long, sometimes anything a DWORD holds
@@ -271,7 +243,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int* keys = new int[256];
     GameWindow window = {};
     window.keyTable = keys;
-    hostKeys = keys;
     hostWindow = &window;
 
     setUpStart(in, keys);
@@ -284,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             keys[key] = in.ConsumeBool() ? 1 : 0;
         }
         const DWORD elapsed = nextElapsed(in);
-        fuzzTickCount += elapsed;
+        fakeTickCount += elapsed;
         updateFrame(elapsed);
         checkInvariants(update);
     }

@@ -3,8 +3,10 @@
 
 #include "game/game_state.h"
 
+namespace {
+
 // Distance in the playfield plane from the head to a cell; z plays no part.
-static float distanceFromHead(float x, float y)
+float distanceFromHead(float x, float y)
 {
     const float dx = snake.head.x - x;
     const float dy = snake.head.y - y;
@@ -12,13 +14,15 @@ static float distanceFromHead(float x, float y)
 }
 
 // Marks the snake as lost: the game stops and the death screen comes up.
-static void loseSnake()
+void loseSnake()
 {
     gameState.playing = false;
     gameState.dead = true;
     snake.stepsTaken = 0;
     snake.direction = DIR_UP;
 }
+
+}  // namespace
 
 // Runs at the end of every update, whatever screen is up.
 void checkCollisions()

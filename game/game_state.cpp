@@ -7,8 +7,12 @@ int* hostKeys;
 float bonusClock;
 float bonusShownClock;
 
+namespace {
+
 // The generator's state: 1 until the start-up seeds it with the tick count.
-static unsigned int randomState = 1;
+unsigned int randomState = 1;
+
+}  // namespace
 
 void gameSrand(unsigned int seed)
 {

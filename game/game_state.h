@@ -1,8 +1,8 @@
-// game_state.h: the game's rules - state record, frame update, pickups, high score, start-up.
+// game_state.h: the game's rules - state record, frame update, pickups, high score, new game.
 //
 // All of the rules' state lives in the one GameState `gameState` and a few globals beside it.
-// The shell calls the hooks of shell/game_window.h: initGame starts a new game on the skill
-// menu; updateFrame runs, in a fixed order, the FPS counter, the level check, the keys of every
+// The shell calls the game's hooks (GameHooks, shell/game_window.h): initGame (render/) starts
+// a new game on the skill menu; updateFrame runs, in a fixed order, the FPS counter, the level check, the keys of every
 // screen whose flag is set, the snake's steering and step and the bonus timer while playing,
 // and last the collision test; drawFrame (render/) shows the result. Keys are read by level
 // from the shell's key table through hostKeys. Nothing here knows about windows or SDL.
@@ -17,14 +17,6 @@ enum {
     SKILL_NORMAL = 2,  // 0.1 s, 100 x level
     SKILL_HARD = 3,    // 0.05 s, 200 x level
     SKILL_EXPERT = 4   // 0.03 s, 4000 x level
-};
-
-// Headings of the snake.
-enum {
-    DIR_UP = 1,
-    DIR_DOWN = 2,
-    DIR_LEFT = 3,
-    DIR_RIGHT = 4
 };
 
 class GameState {
@@ -90,6 +82,9 @@ Cell randomCell();
 void resetGameState();
 
 // ---------------------------------------------------------------- update and collisions
+
+// The frame update hook: the elapsed milliseconds since the previous frame pass.
+void updateFrame(DWORD elapsedMs);
 
 // Refreshes fpsValue once more than a second of tick count has passed.
 void updateFpsCounter();

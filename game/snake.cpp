@@ -1,8 +1,6 @@
 // snake.cpp: the player's snake - placement, heading and stepping (drawing is the scene's).
 #include "game/snake.h"
 
-#include "game/game_state.h"
-
 Snake snake;
 float moveClock;
 

@@ -15,6 +15,14 @@ struct Vec3 {
     float z;
 };
 
+// Headings of the snake.
+enum {
+    DIR_UP = 1,
+    DIR_DOWN = 2,
+    DIR_LEFT = 3,
+    DIR_RIGHT = 4
+};
+
 // Room in the body tables; the snake never grows past it.
 enum { SNAKE_MAX_SEGMENTS = 100 };
 

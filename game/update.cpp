@@ -6,14 +6,16 @@ float fpsFrames;
 float fpsLastTime;
 float fpsValue;
 
+namespace {
+
 // A key acts while its entry in the shell's key table is exactly 1.
-static bool keyHeld(int virtualKey)
+bool keyHeld(int virtualKey)
 {
     return hostKeys != nullptr && hostKeys[virtualKey] == 1;
 }
 
 // Asks the shell to end the program; the rest of this update still runs.
-static void quitGame()
+void quitGame()
 {
     if (hostWindow != nullptr) {
         requestQuit(*hostWindow);
@@ -21,7 +23,7 @@ static void quitGame()
 }
 
 // Puts the head and the first `segments` segments back at the origin.
-static void gatherSnakeAtCentre(int segments)
+void gatherSnakeAtCentre(int segments)
 {
     for (int i = 0; i < segments; ++i) {
         snake.body[i].x = 0.0f;
@@ -32,6 +34,8 @@ static void gatherSnakeAtCentre(int segments)
     snake.head.y = 0.0f;
     snake.head.z = 0.0f;
 }
+
+}  // namespace
 
 // Counts frames and publishes the count once more than a second of tick count has passed.
 // When the tick count has wrapped past 2^32 - 1 a new measuring period starts at once.
@@ -51,8 +55,10 @@ void updateFpsCounter()
     }
 }
 
+namespace {
+
 // Level-complete screen: SPACE starts the next level with the snake back at the centre.
-static void levelCompleteScreen()
+void levelCompleteScreen()
 {
     if (!gameState.levelDone || !keyHeld(VK_SPACE)) {
         return;
@@ -65,7 +71,7 @@ static void levelCompleteScreen()
 }
 
 // Pause screen: SPACE resumes; F1 raises and saves the high score and quits.
-static void pauseScreen()
+void pauseScreen()
 {
     if (!gameState.paused) {
         return;
@@ -85,7 +91,7 @@ static void pauseScreen()
 
 // Death and game-over screen: the snake lies still with three segments; '1' starts a new game,
 // '2' saves the high score and quits, SPACE continues while snakes are left.
-static void deathScreen()
+void deathScreen()
 {
     if (!gameState.dead) {
         return;
@@ -117,7 +123,7 @@ static void deathScreen()
 }
 
 // Skill menu: SPACE starts; the digits choose a skill, the last one held deciding.
-static void skillMenuScreen()
+void skillMenuScreen()
 {
     if (!gameState.skillMenu) {
         return;
@@ -145,7 +151,7 @@ static void skillMenuScreen()
 
 // Running: steering (no direct reversal, no steering with a crossing key held), ESC to pause,
 // then the snake's step and the bonus timer - also in the update that has just paused.
-static void runningScreen(DWORD elapsedMs)
+void runningScreen(DWORD elapsedMs)
 {
     if (!gameState.playing) {
         return;
@@ -174,6 +180,8 @@ static void runningScreen(DWORD elapsedMs)
     snake.move(m);
     gameState.updateBonusApple(m);
 }
+
+}  // namespace
 
 // The frame update: every step tests the state the steps before it left, so one update can
 // pass through several screens.

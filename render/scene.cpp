@@ -61,31 +61,52 @@ void setUpScene()
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
 }
 
-// Clears, draws the scene additively and lit, then the text overlay in front of it.
+const char* const frameStepNames[FRAME_STEP_COUNT] = {"clear", "border", "apples", "snake",
+                                                      "text overlay"};
+
+// One step of the frame; the steps in order clear, draw the scene additively and lit, then the
+// text overlay in front of it.
+void drawFrameStep(int step)
+{
+    switch (step) {
+    case FRAME_CLEAR:
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glLoadIdentity();
+        glTranslatef(0.0f, 0.0f, -16.0f);
+        break;
+    case FRAME_BORDER:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        drawBorder();
+        break;
+    case FRAME_APPLES:
+        glEnable(GL_LIGHTING);
+        drawApples();
+        break;
+    case FRAME_SNAKE:
+        snake.draw();
+        // Given after the spheres, so they are lit from the previous frame's position.
+        glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_BLEND);
+        break;
+    case FRAME_TEXT:
+        glPushMatrix();
+        glTranslatef(0.0f, 0.0f, 1.0f);
+        drawTextOverlay();
+        glPopMatrix();
+        glFlush();
+        break;
+    default:
+        break;
+    }
+}
+
 void drawFrame()
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -16.0f);
-
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    drawBorder();
-
-    glEnable(GL_LIGHTING);
-    drawApples();
-    snake.draw();
-    // Given after the spheres, so they are lit from the previous frame's position.
-    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-
-    glPushMatrix();
-    glTranslatef(0.0f, 0.0f, 1.0f);
-    drawTextOverlay();
-    glPopMatrix();
-
-    glFlush();
+    for (int step = 0; step < FRAME_STEP_COUNT; ++step) {
+        drawFrameStep(step);
+    }
 }
 
 // The playfield outline in the current colour: top, bottom, right, left.

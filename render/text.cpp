@@ -123,6 +123,15 @@ void createTextFont(HDC deviceContext)
     glColor3f(1.0f, 1.0f, 1.0f);
 }
 
+// Gives the glyph lists back while their context is current; nothing to do before the first font.
+void destroyTextFont()
+{
+    if (fontBase != 0) {
+        glDeleteLists(fontBase, glyphCount);
+        fontBase = 0;
+    }
+}
+
 // Formats one line into a bounded buffer (longer lines are cut) and calls its glyph lists.
 void printText(const char* format, ...)
 {

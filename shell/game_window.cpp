@@ -1,11 +1,13 @@
 // game_window.cpp: the game window with its device context, pixel format and rendering
-// context, the full-screen display switch, and the viewport.
+// context and the full-screen display switch.
 #include "shell/game_window.h"
 
 #include <cstring>
 
+namespace {
+
 // Gives the display back its default mode and shows the cursor hidden for full-screen.
-static void restoreDisplay()
+void restoreDisplay()
 {
     ChangeDisplaySettingsA(NULL, 0);
     ShowCursor(TRUE);
@@ -14,7 +16,7 @@ static void restoreDisplay()
 // Undoes the steps of a failed openGameWindow, newest first, and leaves the handles null.
 // A display switched for full-screen is given back too, so that a failed start never
 // leaves the player's desktop at 800 x 600 without a cursor.
-static int failOpen(GameWindow& window)
+int failOpen(GameWindow& window)
 {
     if (window.renderContext) {
         wglDeleteContext(window.renderContext);
@@ -28,9 +30,26 @@ static int failOpen(GameWindow& window)
         DestroyWindow(window.windowHandle);
         window.windowHandle = NULL;
     }
-    if (window.fullScreen)
+    if (window.fullScreen) {
         restoreDisplay();
+    }
     return 0;
+}
+
+}  // namespace
+
+void prepareGameWindow(GameWindow& window, int* keyTable, const AppIdentity* identity)
+{
+    std::memset(&window, 0, sizeof window);
+    window.keyTable = keyTable;
+    window.identity = identity;
+    window.title = gameTitle;
+    window.fullScreen = 1;
+    // The wanted mode, for the window and for a full-screen display alike.
+    const int width = 800, height = 600, bitsPerPixel = 32;
+    window.width = width;
+    window.height = height;
+    window.bitsPerPixel = bitsPerPixel;
 }
 
 int switchDisplayMode(int width, int height, int bitsPerPixel)
@@ -84,23 +103,28 @@ int openGameWindow(GameWindow& window)
     window.windowHandle = CreateWindowExA(
         exStyle, window.identity->className, window.title, style, 0, 0, rect.right - rect.left,
         rect.bottom - rect.top, NULL, NULL, window.identity->instance, &window);
-    if (!window.windowHandle)
+    if (!window.windowHandle) {
         return failOpen(window);
+    }
 
     window.deviceContext = GetDC(window.windowHandle);
-    if (!window.deviceContext)
+    if (!window.deviceContext) {
         return failOpen(window);
+    }
 
     int formatIndex = ChoosePixelFormat(window.deviceContext, &format);
-    if (formatIndex == 0 || !SetPixelFormat(window.deviceContext, formatIndex, &format))
+    if (formatIndex == 0 || !SetPixelFormat(window.deviceContext, formatIndex, &format)) {
         return failOpen(window);
+    }
 
     window.renderContext = wglCreateContext(window.deviceContext);
-    if (!window.renderContext)
+    if (!window.renderContext) {
         return failOpen(window);
+    }
 
-    if (!wglMakeCurrent(window.deviceContext, window.renderContext))
+    if (!wglMakeCurrent(window.deviceContext, window.renderContext)) {
         return failOpen(window);
+    }
 
     ShowWindow(window.windowHandle, SW_SHOWNORMAL);
     window.visible = 1;
@@ -125,20 +149,8 @@ int closeGameWindow(GameWindow& window)
         DestroyWindow(window.windowHandle);
         window.windowHandle = NULL;
     }
-    if (window.fullScreen)
+    if (window.fullScreen) {
         restoreDisplay();
+    }
     return 1;
-}
-
-void resizeViewport(int width, int height)
-{
-    // A window sized down to no height still gets a finite aspect ratio.
-    int aspectHeight = height > 0 ? height : 1;
-
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, (double)width / (double)aspectHeight, 1.0, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
 }

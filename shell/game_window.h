@@ -1,19 +1,22 @@
-// game_window.h: the application shell - entry, game window, window procedure and frame loop.
+// game_window.h: the application shell - the run, game window, window procedure and frame loop.
 //
-// WinMain asks for the screen mode, registers the "OpenGL" window class and runs the window
-// cycle: openGameWindow, initGame, the message and frame loop, shutdownGame, closeGameWindow,
+// WinMain (entry.cpp) hands the game's four hooks to runGame as one GameHooks record. runGame
+// asks for the screen mode, registers the "OpenGL" window class and runs the window cycle:
+// openGameWindow, initGame, the message and frame loop, shutdownGame, closeGameWindow,
 // repeated while appRunning is set (a screen-mode switch re-creates the window this way).
 //
 // The frame loop handles one message or one frame per pass. A frame is
 //     updateFrame(now - lastTick); drawFrame(); SwapBuffers(deviceContext);
 // and runs only while no message for the window is waiting and the window is not minimised.
-// The game implements the four hooks below and ends the program through requestQuit.
+// The game ends the program through requestQuit. The shell calls the game only through the
+// record, so it links without it.
 //
 // Operations return 1 for success and 0 for failure; failures are told to the player in
 // message boxes titled "Error".
 #pragma once
 
-#include "platform.h"
+#include "shell/platform.h"
+#include "shell/viewport.h"
 
 // Key states by virtual-key code: 1 while held, 0 otherwise. Written only by gameWindowProc.
 typedef int KeyTable[256];
@@ -51,7 +54,23 @@ extern const char gameClassName[]; // "OpenGL"
 extern int appRunning;
 extern int fullScreenWanted;
 
-// ---------------------------------------------------------------- entry and loop
+// The game's hooks, called on the program's one thread with the rendering context current.
+struct GameHooks {
+    // After each successful openGameWindow; 0 means failure.
+    int (*initGame)(GameWindow* window, int* keyTable);
+    // Once per frame pass, first, with the milliseconds since the previous pass (modulo 2^32).
+    void (*updateFrame)(DWORD elapsedMs);
+    // Right after updateFrame; the shell then swaps the buffers.
+    void (*drawFrame)();
+    // Once per window, right before closeGameWindow.
+    void (*shutdownGame)();
+};
+
+// ---------------------------------------------------------------- the run and the loop
+
+// The whole run of the program, WinMain's result: the start-up question, the class, and the
+// window cycle with the hooks. 0, or -1 when the class cannot be registered.
+int runGame(HINSTANCE instance, const GameHooks& hooks);
 
 // Registers the window class; 1 on success, 0 after its own message box.
 int registerGameWindowClass(const AppIdentity& identity);
@@ -60,9 +79,12 @@ int registerGameWindowClass(const AppIdentity& identity);
 void requestQuit(const GameWindow& window);
 
 // Runs message and frame passes until WM_QUIT is fetched (the WM_QUIT is not dispatched).
-void runMessageLoop(GameWindow& window, MSG& msg);
+void runMessageLoop(GameWindow& window, MSG& msg, const GameHooks& hooks);
 
 // ---------------------------------------------------------------- game window
+
+// Fills the record for the game's window: no handles, the caption, 800 x 600 x 32, full-screen.
+void prepareGameWindow(GameWindow& window, int* keyTable, const AppIdentity* identity);
 
 // Creates the window in the wanted mode with its device context, pixel format and current
 // rendering context; 1 on success, 0 with the handles null (and the display given back).
@@ -74,22 +96,9 @@ int switchDisplayMode(int width, int height, int bitsPerPixel);
 // Releases context, device context and window, and gives the display back; always 1.
 int closeGameWindow(GameWindow& window);
 
-// Viewport and 45-degree perspective projection for a client size; leaves GL_MODELVIEW identity.
-void resizeViewport(int width, int height);
 
 // ---------------------------------------------------------------- window procedure
 
 // Keeps the key table, visibility and viewport, turns close requests into requestQuit and
 // MSG_SWITCH_SCREEN_MODE into a re-created window in the other mode.
 LRESULT CALLBACK gameWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-
-// ---------------------------------------------------------------- game hooks (the game implements)
-
-// After each successful openGameWindow, with the context current; 0 means failure.
-int initGame(GameWindow* window, int* keyTable);
-// Once per frame pass, first, with the milliseconds since the previous pass (modulo 2^32).
-void updateFrame(DWORD elapsedMs);
-// Right after updateFrame; the shell then swaps the buffers.
-void drawFrame();
-// Once per window, right before closeGameWindow.
-void shutdownGame();

@@ -1,8 +1,8 @@
 // platform.h: where the Windows services come from.
 //
-// On Windows this is <windows.h> itself. Everywhere else it is the stand-in's declarations
-// (shell/standin/winapi.h), implemented over SDL2 for the game and by a recording fake for the
-// shell's tests. The choice is made at build time; nothing above this header knows which.
+// On Windows this is <windows.h> itself. Everywhere else it is the contract shell/winapi.h,
+// implemented over SDL2 by the stand-in (standin/) for the game and by a recording fake
+// (fake/) for the shell's tests. The choice is made at build time; nothing above this header knows which.
 #pragma once
 
 #ifdef _WIN32
@@ -14,7 +14,7 @@
 #endif
 #include <windows.h>
 #else
-#include "standin/winapi.h"
+#include "winapi.h"
 #endif
 
 #include <GL/gl.h>

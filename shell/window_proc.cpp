@@ -51,8 +51,9 @@ LRESULT CALLBACK gameWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     switch (message) {
     case WM_SYSCOMMAND:
         // Neither the screen saver nor the monitor's power-down starts while the game runs.
-        if (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER)
+        if (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) {
             return 0;
+        }
         break;
     case MSG_SWITCH_SCREEN_MODE:
         fullScreenWanted = fullScreenWanted == 1 ? 0 : 1;

@@ -10,8 +10,8 @@
 # servers; nothing needs a display. The figures depend on what else the machine is doing:
 # the report records the load average before and after.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${SNAKE_BENCH_BUILD:-$root/build-bench}"
+source "$(dirname "$0")/common.sh"
+build="$(build_dir bench)"
 out="$root/docs/PERFORMANCE.md"
 
 play=300
@@ -30,7 +30,7 @@ done
 
 bash "$root/tools/deps.sh" --test
 cmake -S "$root" -B "$build" -DSNAKE_BUILD_BENCH=ON -DSNAKE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target sphere-snake rules_bench frame_bench probe -j2
+cmake --build "$build" --target sphere-snake rules_bench frame_bench probe -j"$jobs"
 
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT

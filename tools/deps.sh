@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # deps.sh: installs the Debian packages the game needs; with --test, also what every test
-# layer needs. The lists are tools/packages/*.list (one package a line, # for comments):
-# game.list always, every other list with --test. Asks apt only for what is missing.
+# layer needs; with list names (windows, e2e, ...), what those lists name. The lists are
+# tools/packages/*.list (one package a line, # for comments): game.list always, every other
+# list with --test. Asks apt only for what is missing. Every tool installs through here.
+#   tools/deps.sh [--test] [LIST...]
 set -euo pipefail
 lists="$(cd "$(dirname "$0")/packages" && pwd)"
 
 files=("$lists/game.list")
-if [ "${1:-}" = "--test" ]; then
-  for f in "$lists"/*.list; do [ "$f" = "$lists/game.list" ] || files+=("$f"); done
-fi
+for argument in "$@"; do
+  if [ "$argument" = "--test" ]; then
+    for f in "$lists"/*.list; do [ "$f" = "$lists/game.list" ] || files+=("$f"); done
+  elif [ -f "$lists/$argument.list" ]; then
+    files+=("$lists/$argument.list")
+  else
+    echo "deps.sh: no package list $lists/$argument.list" >&2
+    exit 2
+  fi
+done
 
 missing=()
 for p in $(sed -e 's/#.*//' "${files[@]}" | sort -u); do

@@ -6,13 +6,13 @@
 # printed. Defaults: 300 close requests, 100 key exits.
 #   tools/exit-stress.sh [CLOSES] [KEY_EXITS]
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${SNAKE_STRESS_BUILD:-$root/build-test}"
+source "$(dirname "$0")/common.sh"
+build="$(build_dir test)"
 closes="${1:-300}"
 exits="${2:-100}"
 bash "$root/tools/deps.sh" --test
 cmake -S "$root" -B "$build" -DSNAKE_BUILD_TESTS=ON >/dev/null
-cmake --build "$build" -j2 --target sphere-snake exit_stress
+cmake --build "$build" -j"$jobs" --target sphere-snake exit_stress
 stacks="$(mktemp -d /tmp/snake_exit_stacks_XXXXXX)"
 echo "Stacks of slow exits, if any: $stacks"
-exec "$build/tests/reliability/exit_stress" "$build/sphere-snake" "$closes" "$exits" --stacks "$stacks"
+exec "$build/tests/e2e/exit_stress" "$build/sphere-snake" "$closes" "$exits" --stacks "$stacks"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # play.sh: installs what is missing, builds the game and starts it in this folder.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/common.sh"
 bash "$root/tools/deps.sh"
-cmake -S "$root" -B "$root/build" -DSNAKE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build" --target sphere-snake -j"$(nproc)"
-exec "$root/build/sphere-snake"
+build="$(build_dir play)"
+cmake -S "$root" -B "$build" -DSNAKE_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target sphere-snake -j"$jobs"
+exec "$build/sphere-snake"

@@ -2,18 +2,19 @@
 # screenshots.sh: remakes the README's two pictures from the real game under a private Xvfb:
 #   docs/screenshots/skill-menu.png  the skill menu right after start-up (answered No)
 #   docs/screenshots/playing.png     a game in progress at Easy with the yellow bonus apple
-# The game runs in a scratch folder (best score 0). Keys go in through xdotool; each picture
-# is the game window alone (800 x 600), taken with ImageMagick's import.
-# Usage: bash tools/screenshots.sh [BUILD_DIR]   (default: build; built here when needed)
+# The game runs in a scratch folder (best score 0). Keys go in and each picture (the game
+# window alone, 800 x 600) comes out through the tests' outside driver (xdrive).
+# Usage: bash tools/screenshots.sh [BUILD_DIR]   (default: the test build; built here when needed)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build}"
+source "$(dirname "$0")/common.sh"
+build="${1:-$(build_dir test)}"
 mkdir -p "$build" && build="$(cd "$build" && pwd)"
 out="$root/docs/screenshots"
 source "$root/tools/xsession.sh"
 
-cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" --target sphere-snake -j2 >/dev/null
+cmake -S "$root" -B "$build" -DSNAKE_BUILD_TESTS=ON >/dev/null
+cmake --build "$build" --target sphere-snake xdrive -j"$jobs" >/dev/null
+export XDRIVE="$build/tests/support/xdrive"
 mkdir -p "$out"
 
 work=$(mktemp -d)
@@ -35,10 +36,6 @@ sleep_until_us() {
     [ $left -le 0 ] || sleep "$((left / 1000000)).$(printf '%06d' $((left % 1000000)))"
 }
 
-# Counts the bright yellow pixels of a picture: the lit bonus apple (nothing else is yellow).
-yellow_pixels() {
-    convert "$1" -fx '(r>0.6 && g>0.6 && b<0.3) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:
-}
 
 # Starts the game in the scratch folder, answers No and waits for its window; sets win.
 start_game() {
@@ -46,6 +43,7 @@ start_game() {
     game_pid=$!
     xs_answer_no
     win=$(xs_wait_window 'Sphere Snake')
+    xs_wait_drawn "$win"
     xs_focus "$win"
 }
 
@@ -61,11 +59,13 @@ quit_game() {
     game_pid=""
 }
 
+# Saves the game window as $1; sets yellow to its yellow pixels: the lit bonus apple (nothing
+# else is yellow).
 capture() {
-    import -window "$win" -strip "$1"
-    local size
-    size=$(identify -format '%wx%h' "$1")
-    [ "$size" = 800x600 ] || { echo "screenshots: $1 is $size, not 800x600" >&2; return 1; }
+    local seen
+    seen=$(xs_shot "$win" "$1") || return 1
+    [ "${seen%% *}" = 800x600 ] || { echo "screenshots: $1 is ${seen%% *}, not 800x600" >&2; return 1; }
+    yellow=$(sed -e 's/.*yellow=\([0-9]*\).*/\1/' <<<"$seen")
 }
 
 xs_start 1024x768x24
@@ -96,7 +96,6 @@ for attempt in 1 2 3; do
     sleep_until_us $((start + 11300000))
     capture "$work/playing.png"
     quit_game
-    yellow=$(yellow_pixels "$work/playing.png")
     if [ "$yellow" -gt 20 ]; then
         cp "$work/playing.png" "$out/playing.png"
         echo "screenshots: $out/skill-menu.png, $out/playing.png (bonus apple: $yellow yellow pixels)"

@@ -5,8 +5,8 @@
 # private Xvfb (tests/install/windows_installer.sh): silent install, the Start-menu entry, a
 # short game through it, silent uninstall. Fails when a check fails.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${SNAKE_WINDOWS_BUILD:-$root/build-windows}"
+source "$(dirname "$0")/common.sh"
+build="$(build_dir windows)"
 bash "$root/tools/deps.sh" --test
 SNAKE_WINDOWS_BUILD="$build" bash "$root/tools/build-windows.sh"
 (cd "$build" && cpack -G NSIS >/dev/null)

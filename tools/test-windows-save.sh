@@ -3,8 +3,8 @@
 # tests/windows/save_rules.cpp with the game's save (MinGW-w64) and runs it under Wine, in a
 # private Wine prefix kept in the build folder; fails when a row fails.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${SNAKE_WINDOWS_BUILD:-$root/build-windows}"
+source "$(dirname "$0")/common.sh"
+build="$(build_dir windows)"
 mkdir -p "$build"
 x86_64-w64-mingw32-g++-win32 -std=c++17 -O1 -Wall -Wextra -static -I"$root" \
   "$root/game/high_score.cpp" "$root/tests/windows/save_rules.cpp" -o "$build/save_rules.exe"

@@ -4,20 +4,20 @@
 # build folder; prints "N passed, N failed" and fails when a check fails; then the save's rules
 # on Windows (tools/test-windows-save.sh).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${SNAKE_WINDOWS_BUILD:-$root/build-windows}"
+source "$(dirname "$0")/common.sh"
+build="$(build_dir windows)"
 bash "$root/tools/deps.sh" --test
 SECONDS=0
 SNAKE_WINDOWS_BUILD="$build" bash "$root/tools/build-windows.sh"
 echo "Windows build: ${SECONDS} s"
 
-# The driver is a Linux program over the end-to-end driver library (X, XTest, screenshots)
-# and the private X servers of the tests (Xvfb; a dummy Xorg for the full-screen switch).
-e2e="$root/tests/e2e"
+# The driver is a Linux program over the outside driver (X, XTest, screenshots) and the
+# private X servers of the tests (Xvfb; a dummy Xorg for the full-screen switch), all in
+# tests/support.
 support="$root/tests/support"
-g++ -std=c++17 -O1 -Wall -Wextra -I"$support" -I"$e2e" "$root/tests/windows/wine_play.cpp" \
-  "$e2e/x_driver.cpp" "$e2e/picture.cpp" "$e2e/png_writer.cpp" "$support/xvfb.cpp" \
-  "$support/dummy_xorg.cpp" -DSNAKE_XORG_CONFIG_DIR="\"$support/xorg\"" \
+g++ -std=c++17 -O1 -Wall -Wextra -I"$support" "$root/tests/windows/wine_play.cpp" \
+  "$support/x_driver.cpp" "$support/x_windows.cpp" "$support/picture.cpp" "$support/png_writer.cpp" \
+  "$support/xvfb.cpp" "$support/dummy_xorg.cpp" -DSNAKE_XORG_CONFIG_DIR="\"$support/xorg\"" \
   -lXtst -lXrandr -lX11 -lz -o "$build/wine-play"
 
 # English boxes whatever the caller's locale: the driver answers them by their keys ('n' for No).

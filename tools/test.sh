@@ -7,11 +7,11 @@
 #   and last the ordinary build's layers, so that CTest's summary closes the output.
 # The tests that need a display start their own Xvfb servers.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${SNAKE_TEST_BUILD:-$root/build-test}"
+source "$(dirname "$0")/common.sh"
+build="$(build_dir test)"
 bash "$root/tools/deps.sh" --test
 cmake -S "$root" -B "$build" -DSNAKE_BUILD_TESTS=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"$jobs"
 
 failed=()
 bash "$root/tools/test-windows.sh" || failed+=("Windows build under Wine")
@@ -19,7 +19,7 @@ bash "$root/tools/test-windows-installer.sh" || failed+=("Windows installer unde
 bash "$root/tools/test-reliability.sh" || failed+=("sanitizers and fuzzing")
 
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" --timeout 300 || failed+=("test layers")
+ctest --output-on-failure -j"$jobs" --timeout 300 || failed+=("test layers")
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}"
   exit 1

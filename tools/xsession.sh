@@ -1,11 +1,15 @@
 # xsession.sh: bash functions to run the game under a private X server and press its keys.
-# Sourced by tools/screenshots.sh and the install tests; needs Xvfb and xdotool.
+# Sourced by tools/screenshots.sh and the install tests; needs Xvfb and xdrive, the tests'
+# outside driver from the command line (tests/support/xdrive.cpp, built with the tests),
+# whose path the caller puts in XDRIVE.
 #
 #   xs_start WxHxD        start Xvfb on a free display number, export DISPLAY
 #   xs_stop               end that server
 #   xs_wait_window TITLE  wait (up to 30 s) for a visible window titled exactly TITLE; prints its id
+#   xs_wait_drawn ID      wait (up to 30 s) until window ID shows a drawn frame of the game
 #   xs_focus ID           give the keyboard focus to window ID (there is no window manager)
 #   xs_tap KEY [MS]       press and release KEY (an X keysym name), held MS milliseconds (50)
+#   xs_shot ID FILE       save window ID as a PNG; prints "WxH white=N green=N yellow=N red=N"
 #   xs_answer_no          answer the game's start-up question with Escape (No: windowed)
 
 xs_pid=""
@@ -41,31 +45,23 @@ xs_stop() {
 }
 
 xs_wait_window() {
-    # xdotool's --name search misses titles stored as UTF8_STRING (SDL's), so compare each
-    # visible window's title as getwindowname reads it.
-    local i w
-    for i in $(seq 1 300); do
-        for w in $(xdotool search --onlyvisible --class '' 2>/dev/null); do
-            if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then
-                echo "$w"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    echo "no window named \"$1\" appeared within 30 s" >&2
-    return 1
+    "${XDRIVE:?XDRIVE names the xdrive program}" wait-window "$1" 30000
+}
+
+xs_wait_drawn() {
+    "${XDRIVE:?XDRIVE names the xdrive program}" wait-drawn "$1" 30000
 }
 
 xs_focus() {
-    xdotool windowfocus --sync "$1"
+    "${XDRIVE:?XDRIVE names the xdrive program}" focus "$1"
 }
 
 xs_tap() {
-    local ms=${2:-50}
-    xdotool keydown "$1"
-    sleep "$((ms / 1000)).$(printf '%03d' $((ms % 1000)))"
-    xdotool keyup "$1"
+    "${XDRIVE:?XDRIVE names the xdrive program}" tap "$1" "${2:-50}"
+}
+
+xs_shot() {
+    "${XDRIVE:?XDRIVE names the xdrive program}" shot "$1" "$2"
 }
 
 xs_answer_no() {

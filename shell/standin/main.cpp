@@ -1,7 +1,7 @@
 // main.cpp: the process entry on Linux; hands the command line to WinMain as Windows would,
 // and ends the process promptly once the game is over.
 #include "shell/standin/tuning.h"
-#include "shell/standin/winapi.h"
+#include "shell/winapi.h"
 
 #include <SDL.h>
 #include <signal.h>

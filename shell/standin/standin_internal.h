@@ -5,7 +5,7 @@
 // handle that comes in is checked against the live lists before it is used.
 #pragma once
 
-#include "shell/standin/winapi.h"
+#include "shell/winapi.h"
 
 #include <SDL.h>
 

@@ -3,6 +3,7 @@
 
 #include "freetype_glyphs.h"
 #include "shell/game_window.h"
+#include "shell/viewport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,16 +14,9 @@ XvfbServer* GlTest::xvfb = nullptr;
 SDL_Window* GlTest::window = nullptr;
 SDL_GLContext GlTest::context = nullptr;
 
-DWORD scriptedTickCount = 1;
 int liveQuadrics = 0;
 int spheresDrawn = 0;
 int spheresDrawnCulled = 0;
-
-// The platform's tick count as the tests script it.
-DWORD GetTickCount(void)
-{
-    return scriptedTickCount;
-}
 
 int Frame::inkIn(int x0, int y0, int x1, int y1) const
 {
@@ -62,6 +56,7 @@ LineReading readLineAt(const Frame& frame, double x, double y, int right)
 
 void GlTest::SetUpTestSuite()
 {
+    fakeTickCount = 1;
     xvfb = new XvfbServer();
     ASSERT_TRUE(xvfb->start(1024, 768, 24)) << xvfb->error();
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -124,26 +119,29 @@ void GlTest::closeWindow()
 
 void GlTest::applyShellProjection()
 {
-    glViewport(0, 0, 800, 600);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, 800.0 / 600.0, 1.0, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    resizeViewport(800, 600);
 }
 
 WindowPoint GlTest::project(double x, double y, double distance)
 {
     GLdouble modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -distance, 1};
+    // The shell's own projection, taken without disturbing the current matrices and viewport.
     GLdouble projection[16];
+    GLint viewport[4];
+    GLint currentViewport[4];
+    glGetIntegerv(GL_VIEWPORT, currentViewport);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
-    glLoadIdentity();
-    gluPerspective(45.0, 800.0 / 600.0, 1.0, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    resizeViewport(800, 600);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
-    const GLint viewport[4] = {0, 0, 800, 600};
+    glPopMatrix();
+    glViewport(currentViewport[0], currentViewport[1], currentViewport[2], currentViewport[3]);
     GLdouble wx = 0, wy = 0, wz = 0;
     gluProject(x, y, 0.0, modelview, projection, viewport, &wx, &wy, &wz);
     return {wx, wy};
@@ -190,7 +188,3 @@ extern "C" void gluSphere(GLUquadric* quadric, GLdouble radius, GLint slices, GL
     draw(quadric, radius, slices, stacks);
 }
 
-// The shell's quit request: the tests run no message loop to end.
-void requestQuit(const GameWindow&)
-{
-}

@@ -14,9 +14,11 @@
 #include "shell/platform.h"
 #include "xvfb.h"
 
-// Test doubles beside the tests: the tick count initGame seeds with, and the number of GLU
-// quadrics made and not yet deleted.
-extern DWORD scriptedTickCount;
+// The rules' platform doubles: fakeTickCount is the tick count initGame seeds with (1 unless a
+// test sets it).
+#include "platform_doubles.h"
+
+// The number of GLU quadrics made and not yet deleted.
 extern int liveQuadrics;
 // Spheres drawn through gluSphere, and how many of them with back faces culled (culling on,
 // back faces, counter-clockwise fronts as GLU's outward spheres have them).

@@ -63,7 +63,7 @@ TEST_F(StartupTest, ANewGameWaitsOnTheSkillMenuAtEasy)
     snake.direction = DIR_LEFT;
     snake.head = {3.0f, -2.0f, 0.0f};
 
-    scriptedTickCount = 4242;
+    fakeTickCount = 4242;
     EXPECT_EQ(initGame(&gameWindow, keys), 1);
 
     EXPECT_EQ(hostWindow, &gameWindow);
@@ -118,7 +118,7 @@ TEST_F(StartupTest, ANewGameWaitsOnTheSkillMenuAtEasy)
 
 TEST_F(StartupTest, SeededWithOneTheApplesLieOnTheKnownCells)
 {
-    scriptedTickCount = 1;
+    fakeTickCount = 1;
     initGame(&gameWindow, keys);
     EXPECT_EQ(gameState.appleX, -5.5f);
     EXPECT_EQ(gameState.appleY, -1.5f);
@@ -128,7 +128,7 @@ TEST_F(StartupTest, SeededWithOneTheApplesLieOnTheKnownCells)
 
 TEST_F(StartupTest, TheFirstFrameShowsAWhiteBorderTheSnakeAndTheMenu)
 {
-    scriptedTickCount = 1;
+    fakeTickCount = 1;
     initGame(&gameWindow, keys);
     drawFrame();
     Frame f = readFrame();
@@ -156,7 +156,7 @@ TEST_F(StartupTest, TheFirstFrameAfterProgramStartReadsOneFrameASecondAndTheStor
     fpsFrames = 0.0f;
     fpsLastTime = 0.0f;
     fpsValue = 0.0f;
-    scriptedTickCount = 3600000;
+    fakeTickCount = 3600000;
     ASSERT_EQ(initGame(&gameWindow, keys), 1);
     updateFrame(16);
     drawFrame();

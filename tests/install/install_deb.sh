@@ -9,6 +9,7 @@
 set -u
 build=$1
 here="$(cd "$(dirname "$0")" && pwd)"
+export XDRIVE="${XDRIVE:-$build/tests/support/xdrive}"
 source "$here/../../tools/xsession.sh"
 tmp=$(mktemp -d)
 installed=0
@@ -90,7 +91,7 @@ play_and_quit() {
         XDG_CACHE_HOME="$tmp/cache" "$@") >"$tmp/game.log" 2>&1 &
     local pid=$!
     rc=-1
-    if xs_answer_no && win=$(xs_wait_window 'Sphere Snake'); then
+    if xs_answer_no && win=$(xs_wait_window 'Sphere Snake') && xs_wait_drawn "$win"; then
         # Docks match the window to its menu entry by the class: WM_CLASS's second string.
         local class wanted
         class=$(xprop -id "$win" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
@@ -105,7 +106,7 @@ play_and_quit() {
         sleep 0.5
         xs_tap F1 200
     else
-        fail "$*: the start-up question or the game window did not appear"
+        fail "$*: the start-up question, the game window or its first frame did not appear"
     fi
     # Under a loaded software renderer a frame can outlast a tap, and a lost ESC leaves F1
     # without effect: ask again (ESC and F1 from a running game, '2' from a death screen,

@@ -50,7 +50,7 @@ class OwnBody : public CollisionTest, public ::testing::WithParamInterface<BodyC
 TEST_P(OwnBody, CountsOnlyAfterFiveStepsAndNeverOnTheTail)
 {
     startRunning();
-    layOutSnake(1.0f, 1.0f, 6);
+    layOutSnakeDown(1.0f, 1.0f, 6);
     snake.stepsTaken = GetParam().stepsTaken;
     snake.head = snake.body[GetParam().segment];
     checkCollisions();
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Segments, OwnBody, ::testing::ValuesIn(bodyCases));
 TEST_F(CollisionTest, SegmentsDifferingOnlyInZDoNotCount)
 {
     startRunning();
-    layOutSnake(1.0f, 1.0f, 6);
+    layOutSnakeDown(1.0f, 1.0f, 6);
     snake.stepsTaken = 8;
     snake.head = snake.body[2];
     snake.head.z = 0.5f;
@@ -91,7 +91,7 @@ TEST_F(CollisionTest, BothApplesInOneCallDrawAppleThenBonusCells)
     gameState.bonusVisible = true;
     bonusClock = 11.0f;
     bonusShownClock = 1.0f;
-    layOutSnake(1.0f, 2.0f, 3);
+    layOutSnakeDown(1.0f, 2.0f, 3);
     checkCollisions();
     EXPECT_EQ(gameState.appleX, -5.5f);  // seed 1: first cell to the apple
     EXPECT_EQ(gameState.appleY, -1.5f);
@@ -110,7 +110,7 @@ TEST_F(CollisionTest, BothApplesInOneCallDrawAppleThenBonusCells)
 TEST_F(CollisionTest, TheGrownSegmentTakesTheTailsPlaceAtTheNextStep)
 {
     startRunning();
-    layOutSnake(1.0f, 2.0f, 3);
+    layOutSnakeDown(1.0f, 2.0f, 3);
     gameState.appleX = 1.0f;
     gameState.appleY = 2.0f;
     checkCollisions();
@@ -151,7 +151,7 @@ TEST_F(CollisionTest, AppleAtTheCentreIsEatenOnTheSkillMenu)
 TEST_F(CollisionTest, AFullSnakeStillScoresButStopsGrowing)
 {
     startRunning();
-    layOutSnake(0.0f, 5.5f, SNAKE_MAX_SEGMENTS - 1);  // reaches down to y = -44
+    layOutSnakeDown(0.0f, 5.5f, SNAKE_MAX_SEGMENTS - 1);  // reaches down to y = -44
     for (int i = 0; i < SNAKE_MAX_SEGMENTS - 1; ++i) {
         snake.body[i].x = -0.5f * static_cast<float>(i % 2);  // keep the head off its body
     }

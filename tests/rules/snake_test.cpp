@@ -59,7 +59,7 @@ TEST_F(SnakeTest, StepsOnAZeroCallWhenTheIntervalWasLowered)
 
 TEST_F(SnakeTest, RefreshesPrevBodyWithoutAStep)
 {
-    layOutSnake(1.0f, 1.0f, 4);
+    layOutSnakeDown(1.0f, 1.0f, 4);
     snake.prevBody[4] = Vec3{9.0f, 9.0f, 0.0f};
     snake.move(10.0f);
     ASSERT_EQ(snake.stepsTaken, 0);

@@ -188,7 +188,7 @@ protected:
         gameState.applesEaten = 4;
         gameState.applesNeeded = 35;
         gameState.snakes = 2;
-        layOutSnake(2.0f, 3.0f, 7);
+        layOutSnakeDown(2.0f, 3.0f, 7);
         moveClock = 0.2f;
     }
 };
@@ -336,7 +336,7 @@ TEST_F(UpdateTest, LevelIsNotCompleteBeforeItsLastApple)
 TEST_F(UpdateTest, SpaceHeldWhenTheLevelCompletesStartsTheNextLevelAtOnce)
 {
     startRunning();
-    layOutSnake(2.0f, 3.0f, 9);
+    layOutSnakeDown(2.0f, 3.0f, 9);
     snake.stepsTaken = 20;
     gameState.applesEaten = 5;
     hold(VK_SPACE);

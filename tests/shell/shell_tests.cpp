@@ -1,5 +1,5 @@
-// shell_tests.cpp: the shell's entry, window, loop and window procedure against the fake platform.
-#include "fake_winapi.h"
+// shell_tests.cpp: the shell's run, window, loop and window procedure against the fake platform.
+#include "shell/fake/fake_winapi.h"
 #include "shell/game_window.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +33,6 @@ void postToWindow(UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
     PostMessageA(fake.window, message, wParam, lParam);
 }
 
-} // namespace
-
 int initGame(GameWindow* window, int* keyTable)
 {
     fake.log("initGame()");
@@ -63,7 +61,7 @@ void updateFrame(DWORD elapsedMs)
 void drawFrame() { fake.log("drawFrame()"); }
 void shutdownGame() { fake.log("shutdownGame()"); }
 
-namespace {
+const GameHooks scriptedHooks = {initGame, updateFrame, drawFrame, shutdownGame};
 
 const HINSTANCE instance = (HINSTANCE)(uintptr_t)0x400000;
 
@@ -77,7 +75,7 @@ protected:
         fullScreenWanted = 0;
     }
 
-    int run() { return WinMain(instance, NULL, (LPSTR) "", SW_SHOWNORMAL); }
+    int run() { return runGame(instance, scriptedHooks); }
 
     // Checks that the log holds these lines in this order (other lines may come between).
     void expectInOrder(const std::vector<std::string>& prefixes)
@@ -183,7 +181,7 @@ TEST_F(Shell, FailedClassRegistrationShowsTwoBoxesAndExitsWithMinusOne)
 
 // ---------------------------------------------------------------- opening and closing
 
-// Registers the class on the fake and fills a window record as WinMain does.
+// Registers the class on the fake and fills a window record as runGame does.
 void prepareWindow(GameWindow& window, int* keys, const AppIdentity* identity, int fullScreen)
 {
     WNDCLASSEXA c;
@@ -191,13 +189,7 @@ void prepareWindow(GameWindow& window, int* keys, const AppIdentity* identity, i
     c.lpfnWndProc = gameWindowProc;
     c.lpszClassName = "OpenGL";
     RegisterClassExA(&c);
-    std::memset(&window, 0, sizeof window);
-    window.keyTable = keys;
-    window.identity = identity;
-    window.title = "Sphere Snake";
-    window.width = 800;
-    window.height = 600;
-    window.bitsPerPixel = 32;
+    prepareGameWindow(window, keys, identity);
     window.fullScreen = fullScreen;
 }
 

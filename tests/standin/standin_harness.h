@@ -3,7 +3,7 @@
 // plays the user (XTest keys) and the window manager.
 #pragma once
 
-#include "shell/standin/winapi.h"
+#include "shell/winapi.h"
 
 // Xlib's macros (None, Bool, Status) clash with GoogleTest: include this after <gtest/gtest.h>.
 #include <X11/Xlib.h>

@@ -1,6 +1,6 @@
 // fake_winapi.h: a recording fake of the Windows services, for the shell's tests.
 //
-// It implements the declarations of shell/standin/winapi.h: every call is written to a log as
+// It implements the declarations of shell/winapi.h: every call is written to a log as
 // one readable line ("CreateWindowExA(OpenGL|Sphere Snake|style=0x80000000|ex=0x40008|800x600)"),
 // results come from a script the test fills in, and a small message queue with per-window
 // filtering stands for the platform's. Window procedures run synchronously, as on Windows.

@@ -1,13 +1,7 @@
-// startup.cpp: the game's start-up and shutdown hooks.
+// startup.cpp: the game's start-up and shutdown hooks, which start the rules and build and free
+// the renderer's resources.
 #include "game/game_state.h"
 #include "render/render.h"
-
-namespace {
-
-// Glyph lists made by createTextFont: codes 32 to 127.
-const GLsizei fontGlyphCount = 96;
-
-}  // namespace
 
 // Starts a new game on the skill menu at Easy, after every creation of the window.
 int initGame(GameWindow* window, int* keyTable)
@@ -45,10 +39,7 @@ int initGame(GameWindow* window, int* keyTable)
 // between this and the next initGame, and drawing skips a missing quadric anyway.
 void shutdownGame()
 {
-    if (fontBase != 0) {
-        glDeleteLists(fontBase, fontGlyphCount);
-        fontBase = 0;
-    }
+    destroyTextFont();
     if (gameState.appleSphere) {
         gluDeleteQuadric(gameState.appleSphere);
         gameState.appleSphere = nullptr;

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "shell/game_window.h"
+#include "shell/viewport.h"
 #include "xvfb.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // Only what the shell, the game and the text overlay call is here, with the values the
 // platform documents. Two implementations stand behind these declarations:
 //   - shell/standin/*.cpp: the Linux stand-in over SDL2 (FreeType and fontconfig for the font);
-//   - tests/fake/fake_winapi.cpp: a fake that records calls and returns scripted results.
+//   - shell/fake/fake_winapi.cpp: a fake that records calls and returns scripted results.
 // Nothing here is binary compatible with Windows; only names, values and behaviour are.
 #pragma once
 

@@ -1,6 +1,8 @@
 // x_driver.cpp: the X side of the end-to-end driver, over Xlib and XTest.
 #include "x_driver.h"
 
+#include "x_windows.h"
+
 #include <X11/Xlib.h>
 
 #include <X11/Xatom.h>
@@ -90,24 +92,7 @@ int XDriver::lastError() const
 
 std::string XDriver::titleOf(Window window)
 {
-    std::string title;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window, atom("_NET_WM_NAME"), 0, 1024, False,
-                           atom("UTF8_STRING"), &type, &format, &count, &after, &data) == Success &&
-        data != nullptr && format == 8) {
-        title.assign(reinterpret_cast<char*>(data), count);
-    }
-    if (data != nullptr) XFree(data);
-    if (!title.empty()) return title;
-    char* name = nullptr;
-    if (XFetchName(display_, window, &name) && name != nullptr) {
-        title = name;
-        XFree(name);
-    }
-    return title;
+    return xWindowTitle(display_, window);
 }
 
 void XDriver::collect(Window parent, const std::string& title, std::vector<Window>* found)
