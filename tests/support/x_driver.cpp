@@ -318,10 +318,40 @@ Window XDriver::openOtherWindow(const std::string& title)
     XStoreName(display_, other, title.c_str());
     XMapWindow(display_, other);
     XSync(display_, False);
-    sendClientMessage(root, other, atom("_NET_ACTIVE_WINDOW"),
-                      SubstructureRedirectMask | SubstructureNotifyMask, 2, CurrentTime, 0);
-    XSync(display_, False);
+    // A manager drops an activation request for a window it does not manage yet, and a busy
+    // one may take a while: wait until the window is shown, then ask until it is the active one.
+    waitFor(
+        [&] {
+            XWindowAttributes attributes;
+            return XGetWindowAttributes(display_, other, &attributes) &&
+                   attributes.map_state == IsViewable;
+        },
+        5000);
+    waitFor(
+        [&] {
+            sendClientMessage(root, other, atom("_NET_ACTIVE_WINDOW"),
+                              SubstructureRedirectMask | SubstructureNotifyMask, 2, CurrentTime, 0);
+            XSync(display_, False);
+            return waitFor([&] { return activeWindow() == other; }, 500);
+        },
+        10000, 0);
     return other;
+}
+
+Window XDriver::activeWindow()
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    Window active = 0;
+    if (XGetWindowProperty(display_, DefaultRootWindow(display_), atom("_NET_ACTIVE_WINDOW"), 0, 1,
+                           False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 32 && count == 1) {
+        active = *reinterpret_cast<const Window*>(data);
+    }
+    if (data != nullptr) XFree(data);
+    return active;
 }
 
 void XDriver::closeWindow(Window window)

@@ -73,6 +73,8 @@ public:
     // Opens a window of another program with this title, maps it and asks the window manager
     // to make it the active one (as a click on it or Alt+Tab would); closeWindow ends it.
     XWindow openOtherWindow(const std::string& title);
+    // The window the window manager has made the active one (_NET_ACTIVE_WINDOW), 0 when none.
+    XWindow activeWindow();
     void closeWindow(XWindow window);
 
     // Waits until a window manager manages new windows: it maps a probe window of its own
