@@ -9,6 +9,11 @@ source "$(dirname "$0")/common.sh"
 build="$(build_dir windows)"
 bash "$root/tools/deps.sh" --test
 SNAKE_WINDOWS_BUILD="$build" bash "$root/tools/build-windows.sh"
+# The game is played through the outside driver's command, built with the tests.
+tests="$(build_dir test)"
+cmake -S "$root" -B "$tests" -DSNAKE_BUILD_TESTS=ON >/dev/null
+cmake --build "$tests" -j"$jobs" --target xdrive >/dev/null
+export XDRIVE="$tests/tests/support/xdrive"
 (cd "$build" && cpack -G NSIS >/dev/null)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 installer="$build/SphereSnake-$version-win64.exe"

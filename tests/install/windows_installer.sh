@@ -143,10 +143,10 @@ mkdir -p "$tmp/caller"
 (cd "$tmp/caller" && exec wine start /wait "$(winepath -w "$shortcut" | tr -d '\r')") >"$tmp/game.log" 2>&1 &
 pid=$!
 if box=$(xs_wait_window 'Start FullScreen?'); then
-    xdotool windowfocus "$box" 2>/dev/null
+    xs_focus "$box" || true
     xs_tap n 200
     if win=$(xs_wait_window 'Sphere Snake'); then
-        xdotool windowfocus "$win" 2>/dev/null
+        xs_focus "$win" || true
         sleep 0.5
         xs_tap space 200
         sleep 0.5
@@ -165,7 +165,7 @@ fi
 for i in $(seq 1 600); do
     kill -0 $pid 2>/dev/null || break
     if [ $((i % 50)) -eq 0 ]; then
-        [ -z "${win:-}" ] || xdotool windowfocus "$win" 2>/dev/null
+        [ -z "${win:-}" ] || xs_focus "$win" || true
         xs_tap Escape 200
         xs_tap F1 200
         xs_tap 2 200
