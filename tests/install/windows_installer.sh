@@ -190,11 +190,17 @@ for f in "$program_files/Highscore.hsc" "$tmp/caller/Highscore.hsc"; do
 done
 cp "$score" "$tmp/score-before" 2>/dev/null
 
+# After a failed game, whatever it left running must not hold up the uninstall below.
+[ $failures -eq 0 ] || wineserver -k
+
 step "silent uninstall: Uninstall.exe /S"
 wine "$program_files/Uninstall.exe" /S >"$tmp/uninstall.log" 2>&1
 rc=$?
 # The uninstaller runs from a copy of itself, so wait for every program of the prefix to end.
-wineserver -w
+if ! timeout 120 wineserver -w; then
+    fail "programs of the prefix still run 120 s after the uninstall"
+    wineserver -k
+fi
 [ $rc -eq 0 ] || { fail "uninstaller exit code $rc"; cat "$tmp/uninstall.log"; }
 [ ! -e "$program_files" ] || fail "the uninstall left $program_files: $(ls -A "$program_files" | tr '\n' ' ')"
 [ ! -e "$shortcut" ] || fail "the uninstall left the Start-menu entry"
