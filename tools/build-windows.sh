@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # build-windows.sh: cross-builds the Windows program with MinGW-w64: build-windows/SphereSnake.exe
-# (or $SNAKE_WINDOWS_BUILD/SphereSnake.exe). Installs the cross compiler first when it is missing.
+# (or $SNAKE_WINDOWS_BUILD/SphereSnake.exe), and beside it the small Windows programs of the
+# Windows test layer (PostToGame.exe, GlyphDump.exe). Installs the cross compiler first when it
+# is missing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SNAKE_WINDOWS_BUILD:-$root/build-windows}"
@@ -18,5 +20,5 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target sphere-snake -j"$(nproc)"
+cmake --build "$build" --target sphere-snake post-to-game glyph-dump -j"$(nproc)"
 echo "Built $build/SphereSnake.exe"

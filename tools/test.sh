@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # test.sh: installs what is missing, builds everything and runs every test layer:
-#   the Windows program played under Wine (tools/test-windows.sh),
 #   every layer again under AddressSanitizer and UBSan, and short fuzz runs
 #   (tools/test-reliability.sh),
-#   and last the ordinary build's layers, so that CTest's summary closes the output.
+#   and last the ordinary build's layers (the Windows program under Wine among them), so
+#   that CTest's summary closes the output.
 # The tests that need a display start their own Xvfb servers.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,7 +13,6 @@ cmake -S "$root" -B "$build" -DSNAKE_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 failed=()
-bash "$root/tools/test-windows.sh" || failed+=("Windows build under Wine")
 bash "$root/tools/test-reliability.sh" || failed+=("sanitizers and fuzzing")
 
 cd "$build"

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,8 +21,17 @@
 #ifndef E2E_OUTPUT_DIR
 #error "E2E_OUTPUT_DIR must name the folder for shots and logs"
 #endif
+// The Windows layer builds these scenarios with SNAKE_WINDOWS_TOOLS, the folder of the Windows
+// programs (SPHERE_SNAKE_EXE is then SphereSnake.exe), and SNAKE_WINE_PREFIX, the Wine prefix
+// the layer's fixture prepares.
+#if defined(SNAKE_WINDOWS_TOOLS) && !defined(SNAKE_WINE_PREFIX)
+#error "SNAKE_WINE_PREFIX must name the Wine prefix"
+#endif
 
 namespace {
+
+// Where PostToGame.exe wait writes the game's Windows exit code, in the working folder.
+const char wineExitFile[] = "wine-exit-code.txt";
 
 // The heights of the block lines, as the overlay lays them out.
 const double blockRows[] = {3, 2, 1, 0, -1, -2, -3};
@@ -36,6 +46,20 @@ void makeFolders(const std::string& path)
 }
 
 } // namespace
+
+bool playedUnderWine()
+{
+#ifdef SNAKE_WINDOWS_TOOLS
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::string scoreLineEnd()
+{
+    return playedUnderWine() ? "\r\n" : "\n";
+}
 
 const char* screenName(GameScreen screen)
 {
@@ -157,11 +181,34 @@ void GameSession::SetUp()
     makeFolders(outDir);
     workDir = makeTemporaryFolder();
     ASSERT_FALSE(workDir.empty()) << "no temporary working folder";
+#ifdef SNAKE_WINE_PREFIX
+    // Wine's own messages off, no .NET or HTML engine to install, and English boxes whatever
+    // the caller's locale.
+    setenv("WINEPREFIX", SNAKE_WINE_PREFIX, 1);
+    setenv("WINEDEBUG", "-all", 1);
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    struct stat mark;
+    ASSERT_EQ(stat(SNAKE_WINE_PREFIX "/prefix-ready", &mark), 0)
+        << "the Wine prefix " SNAKE_WINE_PREFIX " is not prepared (the test windows.prefix does it)";
+#endif
 }
 
 void GameSession::TearDown()
 {
     game.kill();
+    if (playedUnderWine()) {
+        // The prefix's server and its desktop program end while their X server still runs.
+        GameProcess wineServer;
+        int code;
+        if (wineServer.start(std::vector<std::string>{"wineserver", "-k"}, workDir, "/dev/null")) {
+            wineServer.waitExit(30000, &code);
+        }
+        if (wineServer.start(std::vector<std::string>{"wineserver", "-w"}, workDir, "/dev/null")) {
+            wineServer.waitExit(30000, &code);
+        }
+        exitWatcher.kill();
+    }
     x.close();
     if (windowManager > 0) {
         kill(windowManager, SIGTERM);
@@ -204,7 +251,12 @@ void GameSession::seedScoreFile(const std::string& content)
 
 void GameSession::launch(const std::string& label)
 {
-    ASSERT_TRUE(game.start(SPHERE_SNAKE_EXE, workDir, outDir + "/" + label + ".log"))
+    std::vector<std::string> command{SPHERE_SNAKE_EXE};
+    if (playedUnderWine()) command.insert(command.begin(), "wine");
+    exitWatcher.kill();
+    exitWatched = false;
+    std::remove((workDir + "/" + wineExitFile).c_str());
+    ASSERT_TRUE(game.start(command, workDir, outDir + "/" + label + ".log"))
         << "cannot start " << SPHERE_SNAKE_EXE;
 }
 
@@ -236,6 +288,9 @@ void GameSession::acknowledgeBox(const std::string& title)
 void GameSession::answerStartQuestion(bool fullScreen)
 {
     const std::string title = "Start FullScreen?";
+    // Windows' question box answers No with its 'n' key (Escape does not close a box without a
+    // Cancel button); the stand-in's with Escape.
+    const XKey noKey = playedUnderWine() ? XK_n : XK_Escape;
     XWindow box = 0;
     ASSERT_TRUE(waitFor([&] { return (box = x.findWindow(title)) != 0; }, 20000))
         << "no start-up question (see " << outDir << "/game.log)";
@@ -243,7 +298,7 @@ void GameSession::answerStartQuestion(bool fullScreen)
     if (x.screenshot(box, &picture)) save(picture, "question");
     for (int attempt = 0; attempt < 4; ++attempt) {
         x.focus(box);
-        x.tapKey(fullScreen ? XK_Return : XK_Escape, 60);
+        x.tapKey(fullScreen ? XK_Return : noKey, 60);
         if (waitFor([&] { return x.findWindow(title) == 0; }, 1500)) return;
     }
     FAIL() << "the start-up question did not close";
@@ -265,15 +320,102 @@ XWindow GameSession::waitForGameWindow(int timeoutMs, XWindow other)
         timeoutMs);
     EXPECT_TRUE(seen) << "no game window (see " << outDir << "/game.log)";
     gameWindow = seen ? found : 0;
+    if (gameWindow != 0) {
+        // Wine maps the client area's own window a moment after the frame.
+        EXPECT_TRUE(waitFor([&] { return clientArea() != 0; }, timeoutMs))
+            << "the game window shows no client area";
+    }
+#ifdef SNAKE_WINDOWS_TOOLS
+    if (gameWindow != 0 && !exitWatched) {
+        // The game goes on only once the watcher holds its process.
+        const std::string log = outDir + "/exit-watcher.log";
+        std::string said;
+        exitWatched = exitWatcher.start(
+            std::vector<std::string>{"wine", SNAKE_WINDOWS_TOOLS "/PostToGame.exe", "wait",
+                                     wineExitFile},
+            workDir, log);
+        EXPECT_TRUE(exitWatched && waitFor(
+                                       [&] {
+                                           return readFile(log, &said) &&
+                                                  said.find("watching") != std::string::npos;
+                                       },
+                                       timeoutMs, 50))
+            << "the exit watcher does not hold the game (see " << log << ")";
+    }
+#endif
     if (gameWindow != 0) x.focus(gameWindow);
     return gameWindow;
+}
+
+XWindow GameSession::clientArea()
+{
+    if (!playedUnderWine()) return gameWindow;
+    XWindow child = x.largestViewableChild(gameWindow);
+    WindowGeometry place;
+    return child != 0 && x.geometry(child, &place) && place.width > 1 && place.height > 1 ? child
+                                                                                          : 0;
+}
+
+bool GameSession::fullScreenWindow()
+{
+    if (!playedUnderWine()) return x.hasState(gameWindow, "_NET_WM_STATE_ABOVE");
+    WindowGeometry whole, client;
+    return x.geometry(gameWindow, &whole) && x.geometry(clientArea(), &client) &&
+           whole.width == client.width && whole.height == client.height;
+}
+
+int GameSession::runWindowsTool(const std::vector<std::string>& arguments)
+{
+#ifdef SNAKE_WINDOWS_TOOLS
+    std::vector<std::string> command{"wine", SNAKE_WINDOWS_TOOLS "/PostToGame.exe"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    GameProcess tool;
+    char name[48];
+    std::snprintf(name, sizeof name, "/post-to-game-%02d.log", ++shotNumber);
+    int code = -1;
+    bool ended = tool.start(command, workDir, outDir + name) && tool.waitExit(30000, &code);
+    EXPECT_TRUE(ended && code == 0) << "PostToGame.exe " << arguments.front() << " failed (see "
+                                    << outDir << name << ")";
+    return ended ? code : -1;
+#else
+    ADD_FAILURE() << "no Windows programs in this layer";
+    (void)arguments;
+    return -1;
+#endif
+}
+
+void GameSession::switchScreenMode()
+{
+    if (playedUnderWine()) {
+        runWindowsTool({"switch"});
+    } else {
+        x.sendSwitchScreenMode(gameWindow);
+    }
+}
+
+void GameSession::minimiseGame()
+{
+    if (playedUnderWine()) {
+        runWindowsTool({"minimise"});
+    } else {
+        x.minimise(gameWindow);
+    }
+}
+
+void GameSession::restoreGame()
+{
+    if (playedUnderWine()) {
+        runWindowsTool({"restore"});
+    } else {
+        x.restore(gameWindow);
+    }
 }
 
 Projection GameSession::view()
 {
     Projection projection;
     WindowGeometry where;
-    if (x.geometry(gameWindow, &where) && where.width > 0 && where.height > 0) {
+    if (x.geometry(clientArea(), &where) && where.width > 0 && where.height > 0) {
         projection.width = where.width;
         projection.height = where.height;
     }
@@ -292,7 +434,7 @@ void GameSession::save(const Shot& shot, const std::string& note)
 Shot GameSession::shoot(const std::string& note)
 {
     Shot shot;
-    x.screenshot(gameWindow, &shot);
+    x.screenshot(clientArea(), &shot);
     if (!note.empty()) save(shot, note);
     return shot;
 }
@@ -353,7 +495,7 @@ int GameSession::holdKeyUntilExit(XKey key, int timeoutMs)
     bool ended = game.waitExit(timeoutMs, &code);
     x.releaseKey(key);
     EXPECT_TRUE(ended) << "the game did not end within " << timeoutMs << " ms";
-    return ended ? code : -1;
+    return ended ? exitCodeOf(code) : -1;
 }
 
 int GameSession::waitForExit(int timeoutMs)
@@ -361,5 +503,25 @@ int GameSession::waitForExit(int timeoutMs)
     int code = -1;
     bool ended = game.waitExit(timeoutMs, &code);
     EXPECT_TRUE(ended) << "the game did not end within " << timeoutMs << " ms";
-    return ended ? code : -1;
+    return ended ? exitCodeOf(code) : -1;
+}
+
+int GameSession::exitCodeOf(int ended)
+{
+    if (!playedUnderWine()) return ended;
+    int watcherCode = -1;
+    std::string text;
+    int windowsCode = -1;
+    if (!exitWatched || !exitWatcher.waitExit(20000, &watcherCode) || watcherCode != 0 ||
+        !readFile(workDir + "/" + wineExitFile, &text) ||
+        std::sscanf(text.c_str(), "exit %d", &windowsCode) != 1) {
+        ADD_FAILURE() << "no Windows exit code from the watcher (see " << outDir
+                      << "/exit-watcher.log)";
+        return ended;
+    }
+    // Wine's server kills (SIGKILL) the Linux process of a program that has ended but lingers,
+    // as it may on a loaded machine: then only Windows' own exit code tells.
+    EXPECT_TRUE(ended == windowsCode || ended == 128 + SIGKILL)
+        << "the process ended with " << ended << ", Windows says " << windowsCode;
+    return windowsCode;
 }

@@ -235,7 +235,7 @@ TEST_F(Play, ABotEatsApplesThenQuitsFromThePauseScreenAndTheScoreIsSaved)
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(saved.back(), '\n') << "the score ends with a line end";
     int points = std::atoi(saved.c_str());
-    EXPECT_EQ(saved, std::to_string(points) + "\n");
+    EXPECT_EQ(saved, std::to_string(points) + scoreLineEnd());
     // 10 per apple and 25 per bonus apple at level 1. An apple put straight back under the
     // head is eaten unseen (one chance in 400 per apple): that adds 10 more.
     int expected = 10 * apples + 25 * bonuses;
@@ -326,7 +326,7 @@ TEST_F(Play, GameOverAndTheTwoExitsOfTheDeathScreen)
     EXPECT_EQ(holdKeyUntilExit(XK_2), 0);
     std::string saved;
     ASSERT_TRUE(readFile(scorePath(), &saved));
-    EXPECT_EQ(saved, "0\n") << "the best of -5 and the game's 0 points";
+    EXPECT_EQ(saved, "0" + scoreLineEnd()) << "the best of -5 and the game's 0 points";
 }
 
 } // namespace
