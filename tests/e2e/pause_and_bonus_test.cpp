@@ -4,6 +4,8 @@
 
 #include <X11/keysym.h>
 
+#include <cmath>
+
 namespace {
 
 using Pause = GameSession;
@@ -62,15 +64,18 @@ TEST_F(BonusApple, ShowsAfterTenSecondsOfRunningPlayForThreeSeconds)
     Projection v = view();
     ASSERT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "running"));
 
-    // At Easy the snake climbs to the top border in three seconds; SPACE brings the next one.
-    // The bonus clock runs only while the game runs, so the running time is summed from the
-    // shots: the time between two shots both showing the running game. Should the bonus apple
-    // lie ahead of the head, one step aside keeps the snake off it.
+    // At Easy the snake climbs to the top border in three seconds; SPACE brings the next one,
+    // and after the last one '1' a new game (the bonus clock carries over into it). The bonus
+    // clock runs only while the game runs, so the running time is summed from the shots: the
+    // time between two shots both showing the running game. Should the bonus apple lie ahead
+    // of the head, one step aside keeps the snake off it; should it show right in front of the
+    // head and be eaten, both clocks start again from 0, and so does the count.
     double running = 0, shownAt = -1, goneAt = -1;
     long long last = 0;
     bool lastRunning = false;
-    int lives = 1;
-    long long giveUpAt = nowMs() + 60000;
+    SceneView previous;
+    int losses = 0;
+    long long giveUpAt = nowMs() + 90000;
     while (goneAt < 0 && nowMs() < giveUpAt) {
         Shot shot = shoot();
         long long now = nowMs();
@@ -79,21 +84,32 @@ TEST_F(BonusApple, ShowsAfterTenSecondsOfRunningPlayForThreeSeconds)
         bool isRunning = scene.screen == GameScreen::Running;
         if (isRunning && lastRunning) running += (now - last) / 1000.0;
         last = now;
-        lastRunning = isRunning;
         if (isRunning && scene.hasBonus && shownAt < 0) {
             shownAt = running;
             save(shot, "bonus-shown");
         }
-        if (isRunning && !scene.hasBonus && shownAt >= 0) {
-            goneAt = running;
-            save(shot, "bonus-gone");
+        if (isRunning && lastRunning && !scene.hasBonus && shownAt >= 0) {
+            bool eaten = previous.hasBonus && scene.hasHead && scene.head.x == previous.bonus.x &&
+                         std::fabs(scene.head.y - previous.bonus.y) <= 0.5f;
+            save(shot, eaten ? "bonus-eaten" : "bonus-gone");
+            if (eaten) {
+                running = 0;
+                shownAt = -1;
+            } else {
+                goneAt = running;
+            }
         }
+        lastRunning = isRunning;
+        previous = scene;
         if (scene.screen == GameScreen::Death) {
-            ASSERT_LT(lives, 6) << "all snakes lost before the bonus apple's time was up";
-            ASSERT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000,
-                                           "continued-" + std::to_string(lives)));
-            ++lives;
+            ++losses;
             lastRunning = false;
+            if (!holdKeyUntilScreen(XK_space, GameScreen::Running, 2000,
+                                    "continued-" + std::to_string(losses))) {
+                // Game over: a new game, at Normal, since the '1' is still held on its menu.
+                ASSERT_TRUE(holdKeyUntilScreen(XK_1, GameScreen::SkillMenu, 5000, "new-game"));
+                ASSERT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "new-running"));
+            }
             continue;
         }
         if (isRunning && scene.hasHead && scene.hasBonus && scene.bonus.x == scene.head.x &&
