@@ -288,8 +288,8 @@ void GameSession::acknowledgeBox(const std::string& title)
 void GameSession::answerStartQuestion(bool fullScreen)
 {
     const std::string title = "Start FullScreen?";
-    // Windows' question box answers No with its 'n' key (Escape does not close a box without a
-    // Cancel button); the stand-in's with Escape.
+    // Under Wine the Yes/No box answers No with its 'n' key (Wine takes Escape as Cancel, which
+    // the game does not count as No); the stand-in's box answers No with Escape.
     const XKey noKey = playedUnderWine() ? XK_n : XK_Escape;
     XWindow box = 0;
     ASSERT_TRUE(waitFor([&] { return (box = x.findWindow(title)) != 0; }, 20000))
