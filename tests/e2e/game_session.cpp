@@ -1,12 +1,18 @@
 // game_session.cpp: the scenario fixture and the readings of the game's screen.
 #include "game_session.h"
 
+#include "freetype_glyphs.h"
+#ifdef SNAKE_WINE_PREFIX
+#include "dumped_glyphs.h"
+#endif
 #include "png_writer.h"
 
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +35,40 @@
 #endif
 
 namespace {
+
+// The glyphs the game prints with: the Linux build's from FreeType; the Windows build's as
+// GlyphDump.exe drew them in the layer's Wine prefix (the fixture test windows.prefix).
+const GlyphSet& screenGlyphs()
+{
+#ifdef SNAKE_WINE_PREFIX
+    static GlyphSet glyphs;
+    static bool loaded = false;
+    if (!loaded) {
+        loaded = true;
+        std::string error;
+        if (!loadDumpedGlyphs(SNAKE_WINE_PREFIX "/glyphs", &glyphs, &error)) {
+            glyphs = GlyphSet();
+            std::fprintf(stderr, "the Windows build's glyphs cannot be loaded: %s\n", error.c_str());
+        }
+    }
+    return glyphs;
+#else
+    return gameGlyphs();
+#endif
+}
+
+// A text as the game's glyphs print it. Under Wine with Mesa the space's glyph moves the pen
+// nowhere (Wine makes it a glBitmap without pixels, which Mesa drops from display lists; see
+// docs/WINDOWS.md), so the blanks of a line vanish from the screen and from its reading.
+std::string asPrinted(const std::string& text)
+{
+    if (screenGlyphs().glyph(' ').advance != 0) return text;
+    std::string printed;
+    for (char c : text) {
+        if (c != ' ') printed += c;
+    }
+    return printed;
+}
 
 // Where PostToGame.exe wait writes the game's Windows exit code, in the working folder.
 const char wineExitFile[] = "wine-exit-code.txt";
@@ -173,6 +213,126 @@ SceneView readScene(const Shot& shot, const Projection& view)
     return scene;
 }
 
+InkImage textInk(const Shot& shot, const Projection& view)
+{
+    ColourMap map = classify(shot);
+    InkImage image(shot.width, shot.height);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (map.ink(x, y)) image.set(x, y, Ink::Inked);
+        }
+    }
+    for (const Box& mask : sphereMasks(map, view)) {
+        for (int y = std::max(mask.y0, 0); y < std::min(mask.y1, shot.height); ++y) {
+            for (int x = std::max(mask.x0, 0); x < std::min(mask.x1, shot.width); ++x) {
+                image.set(x, y, Ink::Unknown);
+            }
+        }
+    }
+    return image;
+}
+
+namespace {
+
+// Where a line printed at (x, y) of the text plane starts, its baseline row and the band its
+// glyphs can ink, up to column `right`.
+struct LinePlace {
+    int penX, baseline;
+    InkArea area;
+};
+
+LinePlace placeOf(const Projection& view, double x, double y, int right)
+{
+    const GlyphSet& glyphs = screenGlyphs();
+    const int slack = 2;
+    double px, py;
+    view.toScreen(x, y, 1, &px, &py);
+    // The window position of the raster, y from the bottom, lands on pixel floor(...).
+    int penX = static_cast<int>(std::floor(px));
+    int baseline = view.height - 1 - static_cast<int>(std::floor(view.height - py));
+    InkArea area{penX - glyphs.overhang() - slack, baseline - glyphs.ascent() - slack, right,
+                 baseline + glyphs.descent() + slack + 1};
+    return {penX, baseline, area};
+}
+
+// Block lines run at most to the field's right border (x = 5, on the playfield).
+int blockRight(const Projection& view)
+{
+    double px, py;
+    view.toScreen(4.75, 0, 0, &px, &py);
+    return static_cast<int>(px);
+}
+
+} // namespace
+
+LineReading readHudLine(const Shot& shot, const Projection& view, double y)
+{
+    LinePlace place = placeOf(view, 5, y, view.width);
+    return readLine(screenGlyphs(), textInk(shot, view), place.area, place.penX, place.baseline);
+}
+
+LineReading readBlockLine(const Shot& shot, const Projection& view, double y)
+{
+    LinePlace place = placeOf(view, -6, y, blockRight(view));
+    return readLine(screenGlyphs(), textInk(shot, view), place.area, place.penX, place.baseline);
+}
+
+::testing::AssertionResult blockLineIs(const Shot& shot, const Projection& view, double y,
+                                       const std::string& text)
+{
+    LinePlace place = placeOf(view, -6, y, blockRight(view));
+    InkImage ink = textInk(shot, view);
+    if (lineShows(screenGlyphs(), ink, place.area, place.penX, place.baseline, text)) {
+        return ::testing::AssertionSuccess();
+    }
+    LineReading line = readLine(screenGlyphs(), ink, place.area, place.penX, place.baseline);
+    return ::testing::AssertionFailure()
+           << "the line at y = " << y << " is not \"" << text << "\": it reads "
+           << (line.ok ? "\"" + line.text + "\"" : "nothing (" + line.error + ")");
+}
+
+HeadsUp readHeadsUp(const Shot& shot, const Projection& view)
+{
+    static const double rows[7] = {5.5, 4.5, 3.5, 2.5, 1.5, -1.5, -2.5};
+    static const char* const labels[7] = {"FPS: ", "Points: ", "Snakes: ", "Level: ",
+                                          "Highscore: ", "Apples left: ", "Apples: "};
+    HeadsUp hud;
+    int* values[7] = {&hud.fps, &hud.points, &hud.snakes, &hud.level, &hud.best,
+                      &hud.applesLeft, &hud.apples};
+    InkImage ink = textInk(shot, view);
+    hud.ok = true;
+    for (int i = 0; i < 7; ++i) {
+        LinePlace place = placeOf(view, 5, rows[i], view.width);
+        LineReading line =
+            readLine(screenGlyphs(), ink, place.area, place.penX, place.baseline);
+        hud.lines[i] = line.ok ? line.text : "?";
+        if (!hud.ok) continue;
+        const std::string label = asPrinted(labels[i]);
+        std::string number = line.text.substr(std::min(label.size(), line.text.size()));
+        char* end = nullptr;
+        long value = std::strtol(number.c_str(), &end, 10);
+        if (!line.ok) {
+            hud.ok = false;
+            hud.error = "heads-up line " + std::to_string(i + 1) + ": " + line.error;
+        } else if (line.text.compare(0, label.size(), label) != 0 || number.empty() ||
+                   *end != '\0' || std::to_string(value) != number) {
+            hud.ok = false;
+            hud.error = "heads-up line " + std::to_string(i + 1) + " reads \"" + line.text +
+                        "\", not \"" + label + "<number>\"";
+        } else {
+            *values[i] = static_cast<int>(value);
+        }
+    }
+    return hud;
+}
+
+std::string describe(const HeadsUp& hud)
+{
+    std::string text;
+    for (int i = 0; i < 7; ++i) text += (i ? " | " : "") + hud.lines[i];
+    return text;
+}
+
 void GameSession::SetUp()
 {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -198,6 +358,7 @@ void GameSession::TearDown()
 {
     game.kill();
     if (playedUnderWine()) {
+        finishPostToGame();
         // The prefix's server and its desktop program end while their X server still runs.
         GameProcess wineServer;
         int code;
@@ -364,30 +525,37 @@ bool GameSession::fullScreenWindow()
            whole.width == client.width && whole.height == client.height;
 }
 
-int GameSession::runWindowsTool(const std::vector<std::string>& arguments)
+void GameSession::postToGame(const std::string& what)
 {
 #ifdef SNAKE_WINDOWS_TOOLS
-    std::vector<std::string> command{"wine", SNAKE_WINDOWS_TOOLS "/PostToGame.exe"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    GameProcess tool;
+    finishPostToGame();
     char name[48];
     std::snprintf(name, sizeof name, "/post-to-game-%02d.log", ++shotNumber);
-    int code = -1;
-    bool ended = tool.start(command, workDir, outDir + name) && tool.waitExit(30000, &code);
-    EXPECT_TRUE(ended && code == 0) << "PostToGame.exe " << arguments.front() << " failed (see "
-                                    << outDir << name << ")";
-    return ended ? code : -1;
+    postLog = outDir + name;
+    postWhat = what;
+    postStarted = poster.start(
+        std::vector<std::string>{"wine", SNAKE_WINDOWS_TOOLS "/PostToGame.exe", what}, workDir,
+        postLog);
+    EXPECT_TRUE(postStarted) << "cannot start PostToGame.exe";
 #else
-    ADD_FAILURE() << "no Windows programs in this layer";
-    (void)arguments;
-    return -1;
+    ADD_FAILURE() << "no Windows programs in this layer: " << what;
 #endif
+}
+
+void GameSession::finishPostToGame()
+{
+    if (!postStarted) return;
+    postStarted = false;
+    int code = -1;
+    bool ended = poster.waitExit(30000, &code);
+    EXPECT_TRUE(ended && code == 0)
+        << "PostToGame.exe " << postWhat << " failed (see " << postLog << ")";
 }
 
 void GameSession::switchScreenMode()
 {
     if (playedUnderWine()) {
-        runWindowsTool({"switch"});
+        postToGame("switch");
     } else {
         x.sendSwitchScreenMode(gameWindow);
     }
@@ -396,7 +564,7 @@ void GameSession::switchScreenMode()
 void GameSession::minimiseGame()
 {
     if (playedUnderWine()) {
-        runWindowsTool({"minimise"});
+        postToGame("minimise");
     } else {
         x.minimise(gameWindow);
     }
@@ -405,7 +573,7 @@ void GameSession::minimiseGame()
 void GameSession::restoreGame()
 {
     if (playedUnderWine()) {
-        runWindowsTool({"restore"});
+        postToGame("restore");
     } else {
         x.restore(gameWindow);
     }
@@ -458,15 +626,18 @@ bool GameSession::waitForScreen(GameScreen screen, int timeoutMs, const std::str
                                 Shot* deciding)
 {
     GameScreen seen = GameScreen::Other;
+    Shot last;
     bool met = waitForShot(
         [&](const Shot& s) {
             seen = readScreen(s, view());
             return seen == screen;
         },
-        timeoutMs, note, deciding);
+        timeoutMs, note, &last);
+    if (deciding != nullptr) *deciding = last;
     if (!met) {
-        std::fprintf(stderr, "waited for the %s, the last shot showed the %s\n",
-                     screenName(screen), screenName(seen));
+        std::string lines = last.empty() ? "no picture" : describe(readHeadsUp(last, view()));
+        std::fprintf(stderr, "waited for the %s, the last shot showed the %s (%s)\n",
+                     screenName(screen), screenName(seen), lines.c_str());
     }
     return met;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "game_process.h"
+#include "glyph_reader.h"
 #include "picture.h"
 #include "x_driver.h"
 #include "xvfb.h"
@@ -52,6 +53,28 @@ GameScreen readScreen(const Shot& shot, const Projection& view);
 bool playedUnderWine();
 // The line end the game writes in "Highscore.hsc": CR LF on Windows.
 std::string scoreLineEnd();
+
+// The overlay's text, read back glyph by glyph with the game's own font: white ink, with the
+// pixels around spheres marked as unknown (text over a sphere cannot be told from it).
+InkImage textInk(const Shot& shot, const Projection& view);
+// The heads-up line at height y (x = 5), and the block line at height y (x = -6).
+LineReading readHudLine(const Shot& shot, const Projection& view, double y);
+LineReading readBlockLine(const Shot& shot, const Projection& view, double y);
+// Whether the block line at height y shows exactly `text` (also where a sphere covers part of
+// it); the message says what the line reads otherwise.
+::testing::AssertionResult blockLineIs(const Shot& shot, const Projection& view, double y,
+                                       const std::string& text);
+
+// The seven heads-up values as the screen shows them.
+struct HeadsUp {
+    bool ok = false;
+    int fps = 0, points = 0, snakes = 0, level = 0, best = 0, applesLeft = 0, apples = 0;
+    std::string lines[7];  // what each line reads
+    std::string error;     // the first line that does not read as its label and a number
+};
+HeadsUp readHeadsUp(const Shot& shot, const Projection& view);
+// The lines as read, for failure messages: "FPS: 60 | Points: 10 | ...".
+std::string describe(const HeadsUp& hud);
 SceneView readScene(const Shot& shot, const Projection& view);
 
 class GameSession : public ::testing::Test {
@@ -88,7 +111,8 @@ protected:
 
     // What another program does to the game's window: asks it to switch the screen mode
     // (WM_USER + 1), minimises it and brings it back. On Linux through X; under Wine a small
-    // Windows program posts the messages to the window of class "OpenGL".
+    // Windows program posts the messages to the window of class "OpenGL". None waits for the
+    // game to act.
     void switchScreenMode();
     void minimiseGame();
     void restoreGame();
@@ -127,8 +151,14 @@ protected:
     std::string outDir;  // the scenario's shots and log, in the build folder
 
 private:
-    // Runs a Windows program of the test layer under Wine to its end; its exit code.
-    int runWindowsTool(const std::vector<std::string>& arguments);
+    // Under Wine: starts PostToGame.exe with `what` (switch, minimise, restore) and goes on at
+    // once, as a message sent over X would; finishPostToGame waits for it and checks that it
+    // posted the message (it is called before the next one and at the end).
+    void postToGame(const std::string& what);
+    void finishPostToGame();
+    GameProcess poster;
+    bool postStarted = false;
+    std::string postWhat, postLog;
     // The exit code of the game that ended with the code `ended` seen by this process: under
     // Wine the one Windows gives, as a watcher program (PostToGame.exe wait) reads it.
     int exitCodeOf(int ended);

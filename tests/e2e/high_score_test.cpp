@@ -10,11 +10,13 @@ namespace {
 
 class HighScore : public GameSession {
 protected:
-    // Ink of the heads-up line "Highscore: %d" on the skill menu of a fresh start.
-    int highScoreInk(const Shot& menu)
+    // The best score the heads-up display shows on the skill menu of a fresh start.
+    ::testing::AssertionResult showsBest(const Shot& menu, int best)
     {
-        Projection v = view();
-        return inkIn(menu, v, hudRow(v, 1.5));
+        HeadsUp hud = readHeadsUp(menu, view());
+        if (hud.ok && hud.best == best) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "not \"Highscore: " << best << "\": read "
+                                             << describe(hud) << " " << hud.error;
     }
 };
 
@@ -25,15 +27,14 @@ TEST_F(HighScore, TheStoredBestScoreShowsAndDamagedFilesDoNotStopTheGame)
     // No file: "Highscore: 0".
     Shot menu;
     ASSERT_NO_FATAL_FAILURE(launchWindowed(&menu, "missing"));
-    int zeroInk = highScoreInk(menu);
-    EXPECT_GE(zeroInk, INK_PRESENT);
+    EXPECT_TRUE(showsBest(menu, 0));
     x.closeAsWindowManager(gameWindow);
     ASSERT_EQ(waitForExit(), 0);
 
-    // 345: three digits instead of one.
+    // 345: three digits.
     ASSERT_NO_FATAL_FAILURE(seedScoreFile("345\n"));
     ASSERT_NO_FATAL_FAILURE(launchWindowed(&menu, "stored-345"));
-    EXPECT_GT(highScoreInk(menu), zeroInk + 20);
+    EXPECT_TRUE(showsBest(menu, 345));
     x.closeAsWindowManager(gameWindow);
     ASSERT_EQ(waitForExit(), 0);
 
@@ -41,7 +42,7 @@ TEST_F(HighScore, TheStoredBestScoreShowsAndDamagedFilesDoNotStopTheGame)
     const std::string junk("\x01\xff\xfe\x00junk\x7f\x80", 11);
     ASSERT_NO_FATAL_FAILURE(seedScoreFile(junk));
     ASSERT_NO_FATAL_FAILURE(launchWindowed(&menu, "junk"));
-    EXPECT_EQ(highScoreInk(menu), zeroInk) << "junk does not read as 0";
+    EXPECT_TRUE(showsBest(menu, 0)) << "junk does not read as 0";
     EXPECT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "junk-running"));
     x.closeAsWindowManager(gameWindow);
     ASSERT_EQ(waitForExit(), 0);
@@ -54,7 +55,7 @@ TEST_F(HighScore, TheStoredBestScoreShowsAndDamagedFilesDoNotStopTheGame)
     ASSERT_EQ(std::remove(scorePath().c_str()), 0);
     ASSERT_EQ(mkdir(scorePath().c_str(), 0755), 0);
     ASSERT_NO_FATAL_FAILURE(launchWindowed(&menu, "folder"));
-    EXPECT_EQ(highScoreInk(menu), zeroInk) << "a folder does not read as 0";
+    EXPECT_TRUE(showsBest(menu, 0)) << "a folder does not read as 0";
     ASSERT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "folder-running"));
     ASSERT_TRUE(holdKeyUntilScreen(XK_Escape, GameScreen::Pause, 5000, "folder-paused"));
     EXPECT_EQ(holdKeyUntilExit(XK_F1), 0) << "saving into a folder must not break the exit";

@@ -1,9 +1,11 @@
 // gl_fixture.cpp: the private display, the SDL window and GL context, and frame read-back.
 #include "gl_fixture.h"
 
+#include "freetype_glyphs.h"
 #include "shell/game_window.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <dlfcn.h>
 
@@ -29,6 +31,31 @@ int Frame::inkIn(int x0, int y0, int x1, int y1) const
         }
     }
     return count;
+}
+
+InkImage Frame::ink() const
+{
+    InkImage image(800, 600);
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            // Text is unlit white; lit spheres keep some colour.
+            const unsigned char* p = at(x, y);
+            if (p[0] >= 200 && p[1] >= 200 && p[2] >= 200) image.set(x, 599 - y, Ink::Inked);
+        }
+    }
+    return image;
+}
+
+LineReading readLineAt(const Frame& frame, double x, double y, int right)
+{
+    const GlyphSet& glyphs = gameGlyphs();
+    const int slack = 2;
+    // The pixel a glyph's origin lands on, and the baseline's row counted from the top.
+    int penX = static_cast<int>(std::floor(x));
+    int baseline = 599 - static_cast<int>(std::floor(y));
+    InkArea area{penX - glyphs.overhang() - slack, baseline - glyphs.ascent() - slack, right,
+                 baseline + glyphs.descent() + slack + 1};
+    return readLine(glyphs, frame.ink(), area, penX, baseline, slack);
 }
 
 void GlTest::SetUpTestSuite()

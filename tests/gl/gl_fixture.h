@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "glyph_reader.h"
 #include "shell/platform.h"
 #include "xvfb.h"
 
@@ -36,7 +37,13 @@ struct Frame {
     // Lit pixels in the box [x0, x1] x [y0, y1], clipped to the window.
     int inkIn(int x0, int y0, int x1, int y1) const;
     bool operator==(const Frame& other) const { return pixels == other.pixels; }
+    // The frame as text ink, rows from the top: every white pixel is ink.
+    InkImage ink() const;
 };
+
+// Reads the line whose raster position is at window position (x, y) (GL's own: y from the
+// bottom) with the game's glyphs; the line may run up to column `right`.
+LineReading readLineAt(const Frame& frame, double x, double y, int right = 800);
 
 class GlTest : public ::testing::Test {
 public:

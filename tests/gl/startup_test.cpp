@@ -149,6 +149,40 @@ TEST_F(StartupTest, TheFirstFrameShowsAWhiteBorderTheSnakeAndTheMenu)
               0);
 }
 
+TEST_F(StartupTest, TheFirstFrameAfterProgramStartReadsOneFrameASecondAndTheStoredBest)
+{
+    // The counter as the program starts: nothing measured yet. An hour after the machine's
+    // start the first update closes the first measuring period at once.
+    fpsFrames = 0.0f;
+    fpsLastTime = 0.0f;
+    fpsValue = 0.0f;
+    scriptedTickCount = 3600000;
+    ASSERT_EQ(initGame(&gameWindow, keys), 1);
+    updateFrame(16);
+    drawFrame();
+    Frame f = readFrame();
+
+    const char* headsUp[] = {"FPS: 1", "Points: 0", "Snakes: 5", "Level: 1", "Highscore: 1234",
+                             "Apples left: 5", "Apples: 0"};
+    const double headsUpRows[] = {5.5, 4.5, 3.5, 2.5, 1.5, -1.5, -2.5};
+    for (int row = 0; row < 7; ++row) {
+        WindowPoint p = projectText(5.0, headsUpRows[row]);
+        LineReading line = readLineAt(f, p.x, p.y);
+        EXPECT_TRUE(line.ok) << line.error;
+        EXPECT_EQ(line.text, headsUp[row]);
+    }
+    // The menu, up to the snake's head at the centre.
+    const char* menu[] = {"Choose your Skill:", "1. Normal", "2. Hard", "3. Expert",
+                          "Current Skill: Easy", "Press SPACE to start..."};
+    const int beforeHead = static_cast<int>(projectField(-0.5, 0).x);
+    for (int row = 0; row < 6; ++row) {
+        WindowPoint p = projectText(-6.0, 3 - row);
+        LineReading line = readLineAt(f, p.x, p.y, beforeHead);
+        EXPECT_TRUE(line.ok) << line.error;
+        EXPECT_EQ(line.text, menu[row]);
+    }
+}
+
 // One window's life as the shell runs it: open, start, a frame and its swap, shut down, close.
 void windowLife(KeyTable keys)
 {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "game/game_state.h"
@@ -144,6 +145,30 @@ TEST_F(TextTest, GlyphsAdvanceByTheirWidthAndSitOnTheBaseline)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(TextTest, EveryPrintableCharacterReadsBackAsItself)
+{
+    // The reader's glyphs come from the font on their own: what it reads is what was drawn.
+    std::string all;
+    for (int c = 33; c < 127; ++c) all.push_back(static_cast<char>(c));
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < all.size(); i += 24) texts.push_back(all.substr(i, 24));
+    texts.push_back("Press SPACE to continue");
+    texts.push_back("PAUSED - Press SPACE to Continue");
+    texts.push_back("Level Bonus = 2000");
+    const double fractions[] = {0.0, 0.25, 0.5, 0.9};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        double fraction = fractions[i % 4];
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glRasterPos2f(static_cast<GLfloat>(40 + fraction), static_cast<GLfloat>(300 + fraction));
+        printText("%s", texts[i].c_str());
+        LineReading line = readLineAt(readFrame(), 40 + fraction, 300 + fraction);
+        ASSERT_TRUE(line.ok) << texts[i] << ": " << line.error;
+        EXPECT_EQ(line.text, texts[i]);
+        EXPECT_EQ(line.penX, 40);
+        EXPECT_EQ(line.baselineY, 599 - 300);
+    }
+}
+
 TEST_F(TextTest, PrintTextKeepsTheListBaseCutsLongLinesAndIgnoresANullFormat)
 {
     glListBase(1234);
@@ -267,6 +292,149 @@ protected:
         return f.inkIn(left, base - 5, left + width, base + 13);
     }
 };
+
+// The heights of the heads-up lines (at x = 5) and of the block lines (at x = -6).
+const double headsUpRows[] = {5.5, 4.5, 3.5, 2.5, 1.5, -1.5, -2.5};
+const double blockRowHeights[] = {3, 2, 1, 0, -1, -2, -3};
+
+// What every line of the overlay reads for a set of values and flags.
+struct TextCase {
+    const char* name;
+    bool skillMenu, dead, paused, levelDone;
+    int skill, level, snakes, points, applesNeeded, applesEaten, best;
+    float fps;
+    const char* headsUp[7];
+    const char* blocks[7];  // at y = 3, 2, 1, 0, -1, -2, -3
+};
+
+TEST_F(OverlayTest, EveryLineReadsExactlyAsTheValuesAndScreenSay)
+{
+    const char* noBlock[7] = {"", "", "", "", "", "", ""};
+    const TextCase cases[] = {
+        {"heads-up values", false, false, false, false, 1, 4, 3, 150, 35, 35, 42, 60.0f,
+         {"FPS: 60", "Points: 150", "Snakes: 3", "Level: 4", "Highscore: 42", "Apples left: 0",
+          "Apples: 35"},
+         {}},
+        {"fractional frames per second", false, false, false, false, 1, 1, 0, 0, 5, 2, -5,
+         59.5f,
+         {"FPS: 60", "Points: 0", "Snakes: 0", "Level: 1", "Highscore: -5", "Apples left: 3",
+          "Apples: 2"},
+         {}},
+        {"skill menu at Easy", true, false, false, false, 1, 1, 5, 0, 5, 0, 0, 1.0f,
+         {"FPS: 1", "Points: 0", "Snakes: 5", "Level: 1", "Highscore: 0", "Apples left: 5",
+          "Apples: 0"},
+         {"Choose your Skill:", "1. Normal", "2. Hard", "3. Expert", "Current Skill: Easy",
+          "Press SPACE to start...", ""}},
+        {"skill menu at Normal", true, false, false, false, 2, 1, 5, 0, 5, 0, 0, 1.0f, {},
+         {"Choose your Skill:", "1. Normal", "2. Hard", "3. Expert", "Current Skill: Normal",
+          "Press SPACE to start...", ""}},
+        {"skill menu at Hard", true, false, false, false, 3, 1, 5, 0, 5, 0, 0, 1.0f, {},
+         {"Choose your Skill:", "1. Normal", "2. Hard", "3. Expert", "Current Skill: Hard",
+          "Press SPACE to start...", ""}},
+        {"skill menu at Expert", true, false, false, false, 4, 1, 5, 0, 5, 0, 0, 1.0f, {},
+         {"Choose your Skill:", "1. Normal", "2. Hard", "3. Expert", "Current Skill: Expert",
+          "Press SPACE to start...", ""}},
+        {"skill menu, unknown skill", true, false, false, false, 0, 1, 5, 0, 5, 0, 0, 1.0f, {},
+         {"Choose your Skill:", "1. Normal", "2. Hard", "3. Expert", "",
+          "Press SPACE to start...", ""}},
+        {"death with a snake left", false, true, false, false, 2, 2, 1, 320, 15, 3, 320, 30.0f,
+         {"FPS: 30", "Points: 320", "Snakes: 1", "Level: 2", "Highscore: 320", "Apples left: 12",
+          "Apples: 3"},
+         {"", "Press SPACE to continue", "1. Start New Game", "2. Exit to Windows", "", "", ""}},
+        {"game over", false, true, false, false, 2, 2, 0, 320, 15, 3, 900, 30.0f,
+         {"FPS: 30", "Points: 320", "Snakes: 0", "Level: 2", "Highscore: 900", "Apples left: 12",
+          "Apples: 3"},
+         {"", "GAME OVER!", "1. Start New Game", "2. Exit to Windows", "", "", ""}},
+        {"pause", false, false, true, false, 1, 1, 5, 0, 5, 0, 0, 1.0f, {},
+         {"", "", "", "PAUSED - Press SPACE to Continue", "Press F1 to exit to Windows", "", ""}},
+        {"level 3 at Easy", false, false, false, true, 1, 3, 6, 0, 35, 0, 0, 1.0f, {},
+         {"", "", "", "Level 3", "Level Bonus = 200", "Extra Life!", "Press SPACE to continue"}},
+        {"level 3 at Normal", false, false, false, true, 2, 3, 6, 0, 35, 0, 0, 1.0f, {},
+         {"", "", "", "Level 3", "Level Bonus = 400", "Extra Life!", "Press SPACE to continue"}},
+        {"level 3 at Hard", false, false, false, true, 3, 3, 6, 0, 35, 0, 0, 1.0f, {},
+         {"", "", "", "Level 3", "Level Bonus = 600", "Extra Life!", "Press SPACE to continue"}},
+        {"level 3 at Expert", false, false, false, true, 4, 3, 6, 0, 35, 0, 0, 1.0f, {},
+         {"", "", "", "Level 3", "Level Bonus = 2000", "Extra Life!", "Press SPACE to continue"}},
+        {"level 2 at Expert", false, false, false, true, 4, 2, 5, 4000, 15, 0, 0, 1.0f,
+         {"FPS: 1", "Points: 4000", "Snakes: 5", "Level: 2", "Highscore: 0", "Apples left: 15",
+          "Apples: 0"},
+         {"", "", "", "Level 2", "Level Bonus = 1000", "", "Press SPACE to continue"}},
+        {"level 6, unknown skill", false, false, false, true, 9, 6, 5, 0, 155, 0, 0, 1.0f, {},
+         {"", "", "", "Level 6", "", "Extra Life!", "Press SPACE to continue"}},
+    };
+    const int blockRight = static_cast<int>(projectText(4.5, 0).x);
+    for (const TextCase& c : cases) {
+        gameState.skillMenu = c.skillMenu;
+        gameState.dead = c.dead;
+        gameState.paused = c.paused;
+        gameState.levelDone = c.levelDone;
+        gameState.skill = c.skill;
+        gameState.level = c.level;
+        gameState.snakes = c.snakes;
+        gameState.points = c.points;
+        gameState.applesNeeded = c.applesNeeded;
+        gameState.applesEaten = c.applesEaten;
+        highScore = c.best;
+        fpsValue = c.fps;
+        Frame f = frame();
+        for (int row = 0; row < 7; ++row) {
+            if (c.headsUp[row] == nullptr) continue;
+            WindowPoint p = projectText(5.0, headsUpRows[row]);
+            LineReading line = readLineAt(f, p.x, p.y);
+            EXPECT_TRUE(line.ok) << c.name << ", heads-up line " << row + 1 << ": " << line.error;
+            EXPECT_EQ(line.text, c.headsUp[row]) << c.name << ", heads-up line " << row + 1;
+        }
+        const char* const* blocks = c.blocks[0] ? c.blocks : noBlock;
+        for (int row = 0; row < 7; ++row) {
+            WindowPoint p = projectText(-6.0, blockRowHeights[row]);
+            LineReading line = readLineAt(f, p.x, p.y, blockRight);
+            EXPECT_TRUE(line.ok) << c.name << ", block line at y = " << blockRowHeights[row]
+                                 << ": " << line.error;
+            EXPECT_EQ(line.text, blocks[row]) << c.name << ", block line at y = "
+                                              << blockRowHeights[row];
+        }
+    }
+}
+
+TEST_F(OverlayTest, TwoBlocksAtOnceEachReadAndOverlapWhereTheirLinesMeet)
+{
+    // The death block (y = 2 ... 0) and the level block (y = 0 ... -3) share the line at y = 0.
+    gameState.skill = SKILL_HARD;
+    gameState.level = 4;
+    gameState.snakes = 2;
+    gameState.dead = true;
+    Frame deathOnly = frame();
+    gameState.dead = false;
+    gameState.levelDone = true;
+    Frame levelOnly = frame();
+    gameState.dead = true;
+    Frame both = frame();
+
+    const int blockRight = static_cast<int>(projectText(4.5, 0).x);
+    const char* expected[7] = {"", "Press SPACE to continue", "1. Start New Game", nullptr,
+                               "Level Bonus = 900", "", "Press SPACE to continue"};
+    for (int row = 0; row < 7; ++row) {
+        if (expected[row] == nullptr) continue;
+        WindowPoint p = projectText(-6.0, blockRowHeights[row]);
+        LineReading line = readLineAt(both, p.x, p.y, blockRight);
+        EXPECT_TRUE(line.ok) << "y = " << blockRowHeights[row] << ": " << line.error;
+        EXPECT_EQ(line.text, expected[row]) << "y = " << blockRowHeights[row];
+    }
+    // At y = 0 "2. Exit to Windows" and "Level 4" lie on one another: the ink of both.
+    WindowPoint p = projectText(-6.0, 0.0);
+    EXPECT_EQ(readLineAt(deathOnly, p.x, p.y, blockRight).text, "2. Exit to Windows");
+    EXPECT_EQ(readLineAt(levelOnly, p.x, p.y, blockRight).text, "Level 4");
+    int base = static_cast<int>(p.y), differing = 0, inked = 0;
+    for (int y = base - 6; y <= base + 16; ++y) {
+        for (int x = static_cast<int>(p.x) - 3; x < blockRight; ++x) {
+            bool union_ = deathOnly.lit(x, y) || levelOnly.lit(x, y);
+            differing += union_ != both.lit(x, y) ? 1 : 0;
+            inked += union_ ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 0);
+    EXPECT_EQ(differing, 0) << "pixels of the shared line that are not the two lines' ink";
+}
 
 TEST_F(OverlayTest, TheHeadsUpRowsAlwaysShowAndNothingElseWithoutAScreen)
 {

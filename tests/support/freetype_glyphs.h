@@ -1,0 +1,21 @@
+// freetype_glyphs.h: the glyphs the Linux build of the game prints with.
+//
+// The stand-in rasterises bold "Times New Roman" at an em height of 16 pixels with FreeType in
+// monochrome, from the font file fontconfig matches (Liberation Serif Bold with
+// fonts-liberation). This loader does the same, independently of the game's code, so that a
+// test reading the screen with these glyphs also checks what the game drew.
+#pragma once
+
+#include "glyph_reader.h"
+
+#include <string>
+
+// Fills `glyphs` with codes 32..127 of the font; false, with the reason in `error`, when no
+// font matches or FreeType cannot load it.
+bool loadFreeTypeGlyphs(GlyphSet* glyphs, std::string* error,
+                        const char* face = "Times New Roman", int weight = 700,
+                        int emPixels = 16);
+
+// The game's glyphs, loaded once per process; aborts the caller's test expectations through
+// an empty set (every line then fails to read, naming the reason) when they cannot be had.
+const GlyphSet& gameGlyphs();
