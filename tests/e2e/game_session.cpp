@@ -488,20 +488,24 @@ XWindow GameSession::waitForGameWindow(int timeoutMs, XWindow other)
     }
 #ifdef SNAKE_WINDOWS_TOOLS
     if (gameWindow != 0 && !exitWatched) {
-        // The game goes on only once the watcher holds its process.
+        // The game goes on once the watcher holds its process (or it takes too long).
         const std::string log = outDir + "/exit-watcher.log";
         std::string said;
         exitWatched = exitWatcher.start(
             std::vector<std::string>{"wine", SNAKE_WINDOWS_TOOLS "/PostToGame.exe", "wait",
                                      wineExitFile},
             workDir, log);
-        EXPECT_TRUE(exitWatched && waitFor(
-                                       [&] {
-                                           return readFile(log, &said) &&
-                                                  said.find("watching") != std::string::npos;
-                                       },
-                                       timeoutMs, 50))
-            << "the exit watcher does not hold the game (see " << log << ")";
+        bool holding = exitWatched && waitFor(
+                                          [&] {
+                                              return readFile(log, &said) &&
+                                                     said.find("watching") != std::string::npos;
+                                          },
+                                          10000, 50);
+        // Without it the exit code comes from Wine's process alone (see exitCodeOf).
+        if (!holding) {
+            std::fprintf(stderr, "note: the exit watcher does not hold the game (see %s)\n",
+                         log.c_str());
+        }
     }
 #endif
     if (gameWindow != 0) x.focus(gameWindow);
@@ -680,19 +684,22 @@ int GameSession::waitForExit(int timeoutMs)
 int GameSession::exitCodeOf(int ended)
 {
     if (!playedUnderWine()) return ended;
+    // Wine's process ends with the program's exit code, unless Wine's server has killed
+    // (SIGKILL) the Linux process of a program that ended but lingered, as it may on a loaded
+    // machine: then only Windows' own exit code, as the watcher read it, tells.
+    bool killed = ended == 128 + SIGKILL;
     int watcherCode = -1;
     std::string text;
     int windowsCode = -1;
-    if (!exitWatched || !exitWatcher.waitExit(20000, &watcherCode) || watcherCode != 0 ||
-        !readFile(workDir + "/" + wineExitFile, &text) ||
-        std::sscanf(text.c_str(), "exit %d", &windowsCode) != 1) {
-        ADD_FAILURE() << "no Windows exit code from the watcher (see " << outDir
-                      << "/exit-watcher.log)";
+    bool told = exitWatched && exitWatcher.waitExit(killed ? 20000 : 5000, &watcherCode) &&
+                watcherCode == 0 && readFile(workDir + "/" + wineExitFile, &text) &&
+                std::sscanf(text.c_str(), "exit %d", &windowsCode) == 1;
+    if (!told) {
+        EXPECT_FALSE(killed) << "the game's process was killed, and the watcher did not tell "
+                             << "its Windows exit code (see " << outDir << "/exit-watcher.log)";
         return ended;
     }
-    // Wine's server kills (SIGKILL) the Linux process of a program that has ended but lingers,
-    // as it may on a loaded machine: then only Windows' own exit code tells.
-    EXPECT_TRUE(ended == windowsCode || ended == 128 + SIGKILL)
+    EXPECT_TRUE(ended == windowsCode || killed)
         << "the process ended with " << ended << ", Windows says " << windowsCode;
     return windowsCode;
 }

@@ -159,8 +159,9 @@ private:
     GameProcess poster;
     bool postStarted = false;
     std::string postWhat, postLog;
-    // The exit code of the game that ended with the code `ended` seen by this process: under
-    // Wine the one Windows gives, as a watcher program (PostToGame.exe wait) reads it.
+    // The exit code of the game that ended with the code `ended` seen by this process. Under
+    // Wine, where Wine's server may kill the lingering Linux process of a program that has
+    // ended, the one Windows gives, as a watcher program (PostToGame.exe wait) reads it.
     int exitCodeOf(int ended);
 
     // Under Wine: waits for the game's process, from its first window on, for its exit code.

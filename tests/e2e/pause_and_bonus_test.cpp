@@ -129,7 +129,7 @@ TEST_F(BonusApple, ShowsAfterTenSecondsOfRunningPlayForThreeSeconds)
                     return now.hasHead && now.head.y > scene.head.y;
                 },
                 3000, "up-again"));
-            lastRunning = false;  // the key holds took shots of their own
+            // The game ran on meanwhile: the next shot counts the time since this one.
         }
     }
     ASSERT_GE(shownAt, 0) << "no bonus apple in " << running << " s of running play";
