@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # test-windows-save.sh: the high-score save's rules on Windows. Cross-builds
 # tests/windows/save_rules.cpp with the game's save (MinGW-w64) and runs it under Wine, in a
-# private Wine prefix kept in the build folder; fails when a row fails.
+# private Wine prefix ($WINEPREFIX, else one kept in the build folder); fails when a row fails.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 build="$(build_dir windows)"
 mkdir -p "$build"
 x86_64-w64-mingw32-g++-win32 -std=c++17 -O1 -Wall -Wextra -static -I"$root" \
   "$root/game/high_score.cpp" "$root/tests/windows/save_rules.cpp" -o "$build/save_rules.exe"
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 # The link row as the host's symbolic links (see save_rules.cpp), one for each write.
 links="$(mktemp -d /tmp/snake_save_links_XXXXXX)"
 for which in plain save; do

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # test.sh: installs what is missing, builds everything and runs every test layer:
-#   the Windows program played under Wine (tools/test-windows.sh),
 #   the Windows installer under Wine (tools/test-windows-installer.sh),
 #   every layer again under AddressSanitizer and UBSan, and short fuzz runs
 #   (tools/test-reliability.sh),
-#   and last the ordinary build's layers, so that CTest's summary closes the output.
+#   and last the ordinary build's layers (the Windows program under Wine among them), so
+#   that CTest's summary closes the output.
 # The tests that need a display start their own Xvfb servers.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -14,7 +14,6 @@ cmake -S "$root" -B "$build" -DSNAKE_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j"$jobs"
 
 failed=()
-bash "$root/tools/test-windows.sh" || failed+=("Windows build under Wine")
 bash "$root/tools/test-windows-installer.sh" || failed+=("Windows installer under Wine")
 bash "$root/tools/test-reliability.sh" || failed+=("sanitizers and fuzzing")
 

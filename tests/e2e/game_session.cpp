@@ -2,6 +2,9 @@
 #include "game_session.h"
 
 #include "freetype_glyphs.h"
+#ifdef SNAKE_WINE_PREFIX
+#include "dumped_glyphs.h"
+#endif
 #include "png_writer.h"
 
 #include <X11/keysym.h>
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,8 +27,51 @@
 #ifndef E2E_OUTPUT_DIR
 #error "E2E_OUTPUT_DIR must name the folder for shots and logs"
 #endif
+// The Windows layer builds these scenarios with SNAKE_WINDOWS_TOOLS, the folder of the Windows
+// programs (SPHERE_SNAKE_EXE is then SphereSnake.exe), and SNAKE_WINE_PREFIX, the Wine prefix
+// the layer's fixture prepares.
+#if defined(SNAKE_WINDOWS_TOOLS) && !defined(SNAKE_WINE_PREFIX)
+#error "SNAKE_WINE_PREFIX must name the Wine prefix"
+#endif
 
 namespace {
+
+// The glyphs the game prints with: the Linux build's from FreeType; the Windows build's as
+// GlyphDump.exe drew them in the layer's Wine prefix (the fixture test windows.prefix).
+const GlyphSet& screenGlyphs()
+{
+#ifdef SNAKE_WINE_PREFIX
+    static GlyphSet glyphs;
+    static bool loaded = false;
+    if (!loaded) {
+        loaded = true;
+        std::string error;
+        if (!loadDumpedGlyphs(SNAKE_WINE_PREFIX "/glyphs", &glyphs, &error)) {
+            glyphs = GlyphSet();
+            std::fprintf(stderr, "the Windows build's glyphs cannot be loaded: %s\n", error.c_str());
+        }
+    }
+    return glyphs;
+#else
+    return gameGlyphs();
+#endif
+}
+
+// A text as the game's glyphs print it. Under Wine with Mesa the space's glyph moves the pen
+// nowhere (Wine makes it a glBitmap without pixels, which Mesa drops from display lists; see
+// docs/WINDOWS.md), so the blanks of a line vanish from the screen and from its reading.
+std::string asPrinted(const std::string& text)
+{
+    if (screenGlyphs().glyph(' ').advance != 0) return text;
+    std::string printed;
+    for (char c : text) {
+        if (c != ' ') printed += c;
+    }
+    return printed;
+}
+
+// Where PostToGame.exe wait writes the game's Windows exit code, in the working folder.
+const char wineExitFile[] = "wine-exit-code.txt";
 
 // The heights of the block lines, as the overlay lays them out.
 const double blockRows[] = {3, 2, 1, 0, -1, -2, -3};
@@ -39,6 +86,20 @@ void makeFolders(const std::string& path)
 }
 
 } // namespace
+
+bool playedUnderWine()
+{
+#ifdef SNAKE_WINDOWS_TOOLS
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::string scoreLineEnd()
+{
+    return playedUnderWine() ? "\r\n" : "\n";
+}
 
 const char* screenName(GameScreen screen)
 {
@@ -176,7 +237,7 @@ struct LinePlace {
 
 LinePlace placeOf(const Projection& view, double x, double y, int right)
 {
-    const GlyphSet& glyphs = gameGlyphs();
+    const GlyphSet& glyphs = screenGlyphs();
     const int slack = 2;
     double px, py;
     view.toScreen(x, y, 1, &px, &py);
@@ -201,13 +262,13 @@ int blockRight(const Projection& view)
 LineReading readHudLine(const Shot& shot, const Projection& view, double y)
 {
     LinePlace place = placeOf(view, 5, y, view.width);
-    return readLine(gameGlyphs(), textInk(shot, view), place.area, place.penX, place.baseline);
+    return readLine(screenGlyphs(), textInk(shot, view), place.area, place.penX, place.baseline);
 }
 
 LineReading readBlockLine(const Shot& shot, const Projection& view, double y)
 {
     LinePlace place = placeOf(view, -6, y, blockRight(view));
-    return readLine(gameGlyphs(), textInk(shot, view), place.area, place.penX, place.baseline);
+    return readLine(screenGlyphs(), textInk(shot, view), place.area, place.penX, place.baseline);
 }
 
 ::testing::AssertionResult blockLineIs(const Shot& shot, const Projection& view, double y,
@@ -215,10 +276,10 @@ LineReading readBlockLine(const Shot& shot, const Projection& view, double y)
 {
     LinePlace place = placeOf(view, -6, y, blockRight(view));
     InkImage ink = textInk(shot, view);
-    if (lineShows(gameGlyphs(), ink, place.area, place.penX, place.baseline, text)) {
+    if (lineShows(screenGlyphs(), ink, place.area, place.penX, place.baseline, text)) {
         return ::testing::AssertionSuccess();
     }
-    LineReading line = readLine(gameGlyphs(), ink, place.area, place.penX, place.baseline);
+    LineReading line = readLine(screenGlyphs(), ink, place.area, place.penX, place.baseline);
     return ::testing::AssertionFailure()
            << "the line at y = " << y << " is not \"" << text << "\": it reads "
            << (line.ok ? "\"" + line.text + "\"" : "nothing (" + line.error + ")");
@@ -237,10 +298,10 @@ HeadsUp readHeadsUp(const Shot& shot, const Projection& view)
     for (int i = 0; i < 7; ++i) {
         LinePlace place = placeOf(view, 5, rows[i], view.width);
         LineReading line =
-            readLine(gameGlyphs(), ink, place.area, place.penX, place.baseline);
+            readLine(screenGlyphs(), ink, place.area, place.penX, place.baseline);
         hud.lines[i] = line.ok ? line.text : "?";
         if (!hud.ok) continue;
-        const std::string label = labels[i];
+        const std::string label = asPrinted(labels[i]);
         std::string number = line.text.substr(std::min(label.size(), line.text.size()));
         char* end = nullptr;
         long value = std::strtol(number.c_str(), &end, 10);
@@ -274,11 +335,35 @@ void GameSession::SetUp()
     makeFolders(outDir);
     workDir = makeTemporaryFolder();
     ASSERT_FALSE(workDir.empty()) << "no temporary working folder";
+#ifdef SNAKE_WINE_PREFIX
+    // Wine's own messages off, no .NET or HTML engine to install, and English boxes whatever
+    // the caller's locale.
+    setenv("WINEPREFIX", SNAKE_WINE_PREFIX, 1);
+    setenv("WINEDEBUG", "-all", 1);
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    struct stat mark;
+    ASSERT_EQ(stat(SNAKE_WINE_PREFIX "/prefix-ready", &mark), 0)
+        << "the Wine prefix " SNAKE_WINE_PREFIX " is not prepared (the test windows.prefix does it)";
+#endif
 }
 
 void GameSession::TearDown()
 {
     game.kill();
+    if (playedUnderWine()) {
+        finishPostToGame();
+        // The prefix's server and its desktop program end while their X server still runs.
+        GameProcess wineServer;
+        int code;
+        if (wineServer.start(std::vector<std::string>{"wineserver", "-k"}, workDir, "/dev/null")) {
+            wineServer.waitExit(30000, &code);
+        }
+        if (wineServer.start(std::vector<std::string>{"wineserver", "-w"}, workDir, "/dev/null")) {
+            wineServer.waitExit(30000, &code);
+        }
+        exitWatcher.kill();
+    }
     x.close();
     if (windowManager > 0) {
         kill(windowManager, SIGTERM);
@@ -343,7 +428,12 @@ void GameSession::seedScoreFile(const std::string& content)
 
 void GameSession::launch(const std::string& label)
 {
-    ASSERT_TRUE(game.start(SPHERE_SNAKE_EXE, workDir, outDir + "/" + label + ".log"))
+    std::vector<std::string> command{SPHERE_SNAKE_EXE};
+    if (playedUnderWine()) command.insert(command.begin(), "wine");
+    exitWatcher.kill();
+    exitWatched = false;
+    std::remove((workDir + "/" + wineExitFile).c_str());
+    ASSERT_TRUE(game.start(command, workDir, outDir + "/" + label + ".log"))
         << "cannot start " << SPHERE_SNAKE_EXE;
 }
 
@@ -375,6 +465,9 @@ void GameSession::acknowledgeBox(const std::string& title)
 void GameSession::answerStartQuestion(bool fullScreen)
 {
     const std::string title = "Start FullScreen?";
+    // Under Wine the Yes/No box answers No with its 'n' key (Wine takes Escape as Cancel, which
+    // the game does not count as No); the stand-in's box answers No with Escape.
+    const XKey noKey = playedUnderWine() ? XK_n : XK_Escape;
     XWindow box = 0;
     ASSERT_TRUE(waitFor([&] { return (box = x.findWindow(title)) != 0; }, 20000))
         << "no start-up question (see " << outDir << "/game.log)";
@@ -382,7 +475,7 @@ void GameSession::answerStartQuestion(bool fullScreen)
     if (x.screenshot(box, &picture)) save(picture, "question");
     for (int attempt = 0; attempt < 4; ++attempt) {
         x.focus(box);
-        x.tapKey(fullScreen ? XK_Return : XK_Escape, 60);
+        x.tapKey(fullScreen ? XK_Return : noKey, 60);
         if (waitFor([&] { return x.findWindow(title) == 0; }, 1500)) return;
     }
     FAIL() << "the start-up question did not close";
@@ -404,15 +497,113 @@ XWindow GameSession::waitForGameWindow(int timeoutMs, XWindow other)
         timeoutMs);
     EXPECT_TRUE(seen) << "no game window (see " << outDir << "/game.log)";
     gameWindow = seen ? found : 0;
+    if (gameWindow != 0) {
+        // Wine maps the client area's own window a moment after the frame.
+        EXPECT_TRUE(waitFor([&] { return clientArea() != 0; }, timeoutMs))
+            << "the game window shows no client area";
+    }
+#ifdef SNAKE_WINDOWS_TOOLS
+    if (gameWindow != 0 && !exitWatched) {
+        // The game goes on once the watcher holds its process (or it takes too long).
+        const std::string log = outDir + "/exit-watcher.log";
+        std::string said;
+        exitWatched = exitWatcher.start(
+            std::vector<std::string>{"wine", SNAKE_WINDOWS_TOOLS "/PostToGame.exe", "wait",
+                                     wineExitFile},
+            workDir, log);
+        bool holding = exitWatched && waitFor(
+                                          [&] {
+                                              return readFile(log, &said) &&
+                                                     said.find("watching") != std::string::npos;
+                                          },
+                                          10000, 50);
+        // Without it the exit code comes from Wine's process alone (see exitCodeOf).
+        if (!holding) {
+            std::fprintf(stderr, "note: the exit watcher does not hold the game (see %s)\n",
+                         log.c_str());
+        }
+    }
+#endif
     if (gameWindow != 0) x.focus(gameWindow);
     return gameWindow;
+}
+
+XWindow GameSession::clientArea()
+{
+    if (!playedUnderWine()) return gameWindow;
+    XWindow child = x.largestViewableChild(gameWindow);
+    WindowGeometry place;
+    return child != 0 && x.geometry(child, &place) && place.width > 1 && place.height > 1 ? child
+                                                                                          : 0;
+}
+
+bool GameSession::fullScreenWindow()
+{
+    if (!playedUnderWine()) return x.hasState(gameWindow, "_NET_WM_STATE_ABOVE");
+    WindowGeometry whole, client;
+    return x.geometry(gameWindow, &whole) && x.geometry(clientArea(), &client) &&
+           whole.width == client.width && whole.height == client.height;
+}
+
+void GameSession::postToGame(const std::string& what)
+{
+#ifdef SNAKE_WINDOWS_TOOLS
+    finishPostToGame();
+    char name[48];
+    std::snprintf(name, sizeof name, "/post-to-game-%02d.log", ++shotNumber);
+    postLog = outDir + name;
+    postWhat = what;
+    postStarted = poster.start(
+        std::vector<std::string>{"wine", SNAKE_WINDOWS_TOOLS "/PostToGame.exe", what}, workDir,
+        postLog);
+    EXPECT_TRUE(postStarted) << "cannot start PostToGame.exe";
+#else
+    ADD_FAILURE() << "no Windows programs in this layer: " << what;
+#endif
+}
+
+void GameSession::finishPostToGame()
+{
+    if (!postStarted) return;
+    postStarted = false;
+    int code = -1;
+    bool ended = poster.waitExit(30000, &code);
+    EXPECT_TRUE(ended && code == 0)
+        << "PostToGame.exe " << postWhat << " failed (see " << postLog << ")";
+}
+
+void GameSession::switchScreenMode()
+{
+    if (playedUnderWine()) {
+        postToGame("switch");
+    } else {
+        x.sendSwitchScreenMode(gameWindow);
+    }
+}
+
+void GameSession::minimiseGame()
+{
+    if (playedUnderWine()) {
+        postToGame("minimise");
+    } else {
+        x.minimise(gameWindow);
+    }
+}
+
+void GameSession::restoreGame()
+{
+    if (playedUnderWine()) {
+        postToGame("restore");
+    } else {
+        x.restore(gameWindow);
+    }
 }
 
 Projection GameSession::view()
 {
     Projection projection;
     WindowGeometry where;
-    if (x.geometry(gameWindow, &where) && where.width > 0 && where.height > 0) {
+    if (x.geometry(clientArea(), &where) && where.width > 0 && where.height > 0) {
         projection.width = where.width;
         projection.height = where.height;
     }
@@ -431,7 +622,7 @@ void GameSession::save(const Shot& shot, const std::string& note)
 Shot GameSession::shoot(const std::string& note)
 {
     Shot shot;
-    x.screenshot(gameWindow, &shot);
+    x.screenshot(clientArea(), &shot);
     if (!note.empty()) save(shot, note);
     return shot;
 }
@@ -495,7 +686,7 @@ int GameSession::holdKeyUntilExit(XKey key, int timeoutMs)
     bool ended = game.waitExit(timeoutMs, &code);
     x.releaseKey(key);
     EXPECT_TRUE(ended) << "the game did not end within " << timeoutMs << " ms";
-    return ended ? code : -1;
+    return ended ? exitCodeOf(code) : -1;
 }
 
 int GameSession::waitForExit(int timeoutMs)
@@ -503,5 +694,28 @@ int GameSession::waitForExit(int timeoutMs)
     int code = -1;
     bool ended = game.waitExit(timeoutMs, &code);
     EXPECT_TRUE(ended) << "the game did not end within " << timeoutMs << " ms";
-    return ended ? code : -1;
+    return ended ? exitCodeOf(code) : -1;
+}
+
+int GameSession::exitCodeOf(int ended)
+{
+    if (!playedUnderWine()) return ended;
+    // Wine's process ends with the program's exit code, unless Wine's server has killed
+    // (SIGKILL) the Linux process of a program that ended but lingered, as it may on a loaded
+    // machine: then only Windows' own exit code, as the watcher read it, tells.
+    bool killed = ended == 128 + SIGKILL;
+    int watcherCode = -1;
+    std::string text;
+    int windowsCode = -1;
+    bool told = exitWatched && exitWatcher.waitExit(killed ? 20000 : 5000, &watcherCode) &&
+                watcherCode == 0 && readFile(workDir + "/" + wineExitFile, &text) &&
+                std::sscanf(text.c_str(), "exit %d", &windowsCode) == 1;
+    if (!told) {
+        EXPECT_FALSE(killed) << "the game's process was killed, and the watcher did not tell "
+                             << "its Windows exit code (see " << outDir << "/exit-watcher.log)";
+        return ended;
+    }
+    EXPECT_TRUE(ended == windowsCode || killed)
+        << "the process ended with " << ended << ", Windows says " << windowsCode;
+    return windowsCode;
 }

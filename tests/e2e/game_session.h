@@ -1,6 +1,9 @@
 // game_session.h: the test fixture of the end-to-end scenarios: a private X server, the real
 // game started in a fresh working folder, the driver to answer and play it, and readings of
 // its screen (where the spheres are, which overlay block shows) from screenshots alone.
+// The same scenarios play the Linux program and, in the Windows layer (tests/windows), the
+// Windows program under Wine: the few things another program does differently with each are
+// the fixture's.
 #pragma once
 
 #include "game_process.h"
@@ -46,6 +49,11 @@ constexpr int INK_PRESENT = 25;
 
 GameScreen readScreen(const Shot& shot, const Projection& view);
 
+// True when the game played is the Windows program under Wine.
+bool playedUnderWine();
+// The line end the game writes in "Highscore.hsc": CR LF on Windows.
+std::string scoreLineEnd();
+
 // The overlay's text, read back glyph by glyph with the game's own font: white ink, with the
 // pixels around spheres marked as unknown (text over a sphere cannot be told from it).
 InkImage textInk(const Shot& shot, const Projection& view);
@@ -89,15 +97,32 @@ protected:
     void seedScoreFile(const std::string& content);
     // Starts the game in the working folder, its output in the scenario's log `label`.log.
     void launch(const std::string& label = "game");
-    // Waits for the start-up question and answers it with Return (Yes) or Escape (No).
+    // Waits for the start-up question and answers it with Return (Yes) or No (Escape on the
+    // stand-in, the box's n key under Wine).
     void answerStartQuestion(bool fullScreen);
     // Waits for a message box titled `title` and presses Return on it.
     void acknowledgeBox(const std::string& title);
     // Waits until the game window (caption "Sphere Snake") is viewable and focuses it; also
     // after a re-creation. `other` is a window to ignore (the one just closed).
     XWindow waitForGameWindow(int timeoutMs = 20000, XWindow other = 0);
+    // The window's client area, which the game draws into, as it is now: on Linux the game
+    // window itself; under Wine the child of gameWindow inside the frame Wine draws (Wine
+    // replaces it when the game sets up OpenGL, and shrinks it to a pixel while the window is
+    // minimised: 0 then).
+    XWindow clientArea();
     // The projection of the game window as it is now.
     Projection view();
+    // True when the game window is the full-screen one: a top-most window on Linux; under Wine
+    // (no window manager), a window with no frame around its client area.
+    bool fullScreenWindow();
+
+    // What another program does to the game's window: asks it to switch the screen mode
+    // (WM_USER + 1), minimises it and brings it back. On Linux through X; under Wine a small
+    // Windows program posts the messages to the window of class "OpenGL". None waits for the
+    // game to act.
+    void switchScreenMode();
+    void minimiseGame();
+    void restoreGame();
 
     // A screenshot of the game window (empty when it is not viewable), saved when `note` is given.
     Shot shoot(const std::string& note = "");
@@ -134,6 +159,23 @@ protected:
     std::string outDir;  // the scenario's shots and log, in the build folder
 
 private:
+    // Under Wine: starts PostToGame.exe with `what` (switch, minimise, restore) and goes on at
+    // once, as a message sent over X would; finishPostToGame waits for it and checks that it
+    // posted the message (it is called before the next one and at the end).
+    void postToGame(const std::string& what);
+    void finishPostToGame();
+    GameProcess poster;
+    bool postStarted = false;
+    std::string postWhat, postLog;
+    // The exit code of the game that ended with the code `ended` seen by this process. Under
+    // Wine, where Wine's server may kill the lingering Linux process of a program that has
+    // ended, the one Windows gives, as a watcher program (PostToGame.exe wait) reads it.
+    int exitCodeOf(int ended);
+
+    // Under Wine: waits for the game's process, from its first window on, for its exit code.
+    GameProcess exitWatcher;
+    bool exitWatched = false;
+
     pid_t windowManager = -1;
     int shotNumber = 0;
 };

@@ -321,7 +321,7 @@ TEST_F(Play, ABotFinishesTheFirstLevelThenQuitsFromThePauseScreenAndTheScoreIsSa
 
     std::string saved;
     ASSERT_TRUE(readFile(scorePath(), &saved)) << "no Highscore.hsc after F1";
-    EXPECT_EQ(saved, std::to_string(std::max(last.points, last.best)) + "\n")
+    EXPECT_EQ(saved, std::to_string(std::max(last.points, last.best)) + scoreLineEnd())
         << "the pause screen read " << describe(last);
     EXPECT_GE(last.points, 50);
 }
@@ -427,7 +427,7 @@ TEST_F(Play, GameOverAndTheTwoExitsOfTheDeathScreen)
     EXPECT_EQ(holdKeyUntilExit(XK_2), 0);
     std::string saved;
     ASSERT_TRUE(readFile(scorePath(), &saved));
-    EXPECT_EQ(saved, std::to_string(hud.best) + "\n")
+    EXPECT_EQ(saved, std::to_string(hud.best) + scoreLineEnd())
         << "the best of -5 and the games' points, as the screen showed it";
 
     // The next start shows it.

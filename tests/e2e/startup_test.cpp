@@ -22,13 +22,15 @@ TEST_F(StartUp, AnsweredNoOpensAn800x600WindowAtTheTopLeftCorner)
 {
     ASSERT_NO_FATAL_FAILURE(startDisplay(1024, 768));
     ASSERT_NO_FATAL_FAILURE(launchWindowed());
-    WindowGeometry where;
+    // The window at the top-left corner, its client area 800 x 600.
+    WindowGeometry where, client;
     ASSERT_TRUE(x.geometry(gameWindow, &where));
-    EXPECT_EQ(where.width, 800);
-    EXPECT_EQ(where.height, 600);
+    ASSERT_TRUE(x.geometry(clientArea(), &client));
+    EXPECT_EQ(client.width, 800);
+    EXPECT_EQ(client.height, 600);
     EXPECT_EQ(where.x, 0);
     EXPECT_EQ(where.y, 0);
-    EXPECT_FALSE(x.hasState(gameWindow, "_NET_WM_STATE_ABOVE")) << "a window is not top-most";
+    EXPECT_FALSE(fullScreenWindow()) << "a window is not the full-screen one";
     EXPECT_EQ(x.findWindow("Error"), 0u) << "no error box belongs to a windowed start";
     closeGame();
 }
@@ -44,13 +46,13 @@ TEST_F(StartUp, AnsweredYesWhereTheDisplayCannotSwitchFallsBackToASmallerWindow)
     ASSERT_TRUE(waitForShot([](const Shot& s) { return litPixels(s) > 1000; }, 15000, "window"))
         << "the window shows no picture";
     WindowGeometry where;
-    ASSERT_TRUE(x.geometry(gameWindow, &where));
+    ASSERT_TRUE(x.geometry(clientArea(), &where));
     // The whole window, frame and caption included, is 800 x 600: the client area is smaller.
     EXPECT_LT(where.width, 800);
     EXPECT_LT(where.height, 600);
     EXPECT_GT(where.width, 700);
     EXPECT_GT(where.height, 500);
-    EXPECT_FALSE(x.hasState(gameWindow, "_NET_WM_STATE_ABOVE")) << "a window is not top-most";
+    EXPECT_FALSE(fullScreenWindow()) << "a window is not the full-screen one";
     closeGame();
 }
 
@@ -69,7 +71,7 @@ TEST_F(StartUp, AnsweredYesOnAn800x600DisplayRunsFullScreen)
     EXPECT_EQ(where.width, 800);
     EXPECT_EQ(where.height, 600);
     // The full-screen window is a top-most pop-up covering the display.
-    EXPECT_TRUE(x.hasState(gameWindow, "_NET_WM_STATE_ABOVE")) << "not top-most";
+    EXPECT_TRUE(fullScreenWindow()) << "not the full-screen window";
     closeGame();
 }
 

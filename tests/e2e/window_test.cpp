@@ -10,6 +10,24 @@ namespace {
 
 using GameWindow = GameSession;
 
+// The game sets its viewport for the 800 x 600 client area it asks for, and OpenGL keeps it at
+// the bottom-left corner. Where the screen leaves the client area less height (the Windows
+// program's framed window on an 800 x 600 screen), the picture is read as drawn: the rows the
+// client area lacks at the top are added, black. (The shot may also miss rows at the bottom,
+// where the window reaches past the screen.)
+Shot asDrawnFor800x600(const Shot& shot, int clientHeight)
+{
+    Projection full;
+    int missing = full.height - clientHeight;
+    if (missing <= 0) return shot;
+    Shot padded;
+    padded.width = shot.width;
+    padded.height = missing + shot.height;
+    padded.rgb.assign(static_cast<size_t>(missing) * shot.width * 3, 0);
+    padded.rgb.insert(padded.rgb.end(), shot.rgb.begin(), shot.rgb.end());
+    return padded;
+}
+
 TEST_F(GameWindow, ClosingEndsTheGameWithCodeZeroAndLeavesTheScoreFileAsItWas)
 {
     ASSERT_NO_FATAL_FAILURE(startDisplay(1024, 768));
@@ -38,7 +56,7 @@ TEST_F(GameWindow, MinimisedTheGameStandsStillWithoutProcessorTimeAndGoesOnWhenR
             return before.screen == GameScreen::Running && before.hasHead && before.head.y >= 0.5f;
         },
         5000, "climbing"));
-    x.minimise(gameWindow);
+    minimiseGame();
     ASSERT_TRUE(waitFor(
         [&] {
             Shot s = shoot();
@@ -66,11 +84,11 @@ TEST_F(GameWindow, MinimisedTheGameStandsStillWithoutProcessorTimeAndGoesOnWhenR
     // Restored, the snake is about where it was: a step or two may come before the minimise
     // reaches the game and after the restore before the first shot. Had frames run while
     // minimised, it would have climbed ten cells and more and been lost at the border.
-    x.restore(gameWindow);
+    restoreGame();
     ASSERT_TRUE(waitFor(
         [&] {
             WindowGeometry g;
-            return x.geometry(gameWindow, &g) && g.viewable;
+            return x.geometry(clientArea(), &g) && g.viewable;
         },
         5000))
         << "the window did not come back";
@@ -109,30 +127,40 @@ TEST_F(GameWindow, TheScreenModeSwitchMessageRecreatesTheWindowOnTheSkillMenu)
     ASSERT_NO_FATAL_FAILURE(answerStartQuestion(true));
     ASSERT_NE(waitForGameWindow(), 0u);
     ASSERT_TRUE(waitForScreen(GameScreen::SkillMenu, 15000, "full-screen-menu"));
-    ASSERT_TRUE(x.hasState(gameWindow, "_NET_WM_STATE_ABOVE")) << "not top-most";
+    ASSERT_TRUE(fullScreenWindow()) << "not the full-screen window";
 
     for (bool fullScreenNext : {false, true}) {
         // Leave the menu, so that the switch visibly brings it back.
         ASSERT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "running"));
         XWindow before = gameWindow;
-        x.sendSwitchScreenMode(before);
+        switchScreenMode();
         ASSERT_NE(waitForGameWindow(15000, before), 0u) << "no new window after the switch";
         EXPECT_FALSE(x.exists(before)) << "the old window is still there";
         Shot menu;
         ASSERT_TRUE(waitForScreen(GameScreen::SkillMenu, 15000,
                                   fullScreenNext ? "full-screen-again" : "windowed", &menu))
             << "the new window does not show the skill menu";
-        SceneView scene = readScene(menu, view());
+        SceneView scene = readScene(asDrawnFor800x600(menu, view().height), Projection{});
         EXPECT_TRUE(scene.hasHead && scene.head == (Cell{0, 0}))
-            << "the snake is not at the centre: " << (scene.hasHead ? describe(scene.head) : "no head");
-        WindowGeometry where;
+            << (fullScreenNext ? "full screen" : "windowed") << ": the snake is not at the centre: "
+            << (scene.hasHead ? describe(scene.head) : "no head");
+        // The window at the top-left corner, its client area 800 x 600. Windows keeps a
+        // window's frame on the screen: on this 800 x 600 screen, the Windows program's window
+        // loses the height of its caption and frame.
+        WindowGeometry where, client;
         ASSERT_TRUE(x.geometry(gameWindow, &where));
-        EXPECT_EQ(where.width, 800);
-        EXPECT_EQ(where.height, 600);
+        ASSERT_TRUE(x.geometry(clientArea(), &client));
+        EXPECT_EQ(client.width, 800);
+        if (fullScreenNext || !playedUnderWine()) {
+            EXPECT_EQ(client.height, 600);
+        } else {
+            EXPECT_GT(client.height, 550);
+            EXPECT_LT(client.height, 600);
+        }
         EXPECT_EQ(where.x, 0);
         EXPECT_EQ(where.y, 0);
-        EXPECT_EQ(x.hasState(gameWindow, "_NET_WM_STATE_ABOVE"), fullScreenNext)
-            << "only the full-screen window is top-most";
+        EXPECT_EQ(fullScreenWindow(), fullScreenNext)
+            << (fullScreenNext ? "windowed, not full screen" : "full screen, not windowed");
         EXPECT_EQ(x.findWindow("Error"), 0u);
     }
 

@@ -14,11 +14,24 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 bool GameProcess::start(const std::string& executable, const std::string& workDir,
                         const std::string& logPath)
 {
+    return start(std::vector<std::string>{executable}, workDir, logPath);
+}
+
+bool GameProcess::start(const std::vector<std::string>& command, const std::string& workDir,
+                        const std::string& logPath)
+{
     kill();
+    if (command.empty()) return false;
+    std::vector<char*> arguments;
+    for (const std::string& argument : command) {
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
     int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (log < 0) return false;
     pid_ = fork();
@@ -32,7 +45,7 @@ bool GameProcess::start(const std::string& executable, const std::string& workDi
         dup2(log, 1);
         dup2(log, 2);
         if (chdir(workDir.c_str()) != 0) _exit(126);
-        execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
+        execvp(arguments[0], arguments.data());
         _exit(127);
     }
     ::close(log);

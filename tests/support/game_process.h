@@ -4,6 +4,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 class GameProcess {
 public:
@@ -15,6 +16,9 @@ public:
     // Starts `executable` with no arguments in `workDir`, standard output and error going to
     // `logPath`; the environment (DISPLAY) is this process's. False when it cannot start.
     bool start(const std::string& executable, const std::string& workDir,
+               const std::string& logPath);
+    // The same for a command line: the program (looked up in PATH) and its arguments.
+    bool start(const std::vector<std::string>& command, const std::string& workDir,
                const std::string& logPath);
     // True while the process has not ended.
     bool running();

@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -120,6 +121,59 @@ std::vector<Window> XDriver::windowsTitled(const std::string& title)
     return found;
 }
 
+Window XDriver::largestViewableChild(Window window)
+{
+    Window root, parent, largest = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    long largestArea = 0;
+    if (display_ == nullptr || !XQueryTree(display_, window, &root, &parent, &children, &count)) {
+        return 0;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display_, children[i], &attributes) &&
+            attributes.map_state == IsViewable &&
+            static_cast<long>(attributes.width) * attributes.height > largestArea) {
+            largestArea = static_cast<long>(attributes.width) * attributes.height;
+            largest = children[i];
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return largest;
+}
+
+bool XDriver::icon(Window window, int size, std::vector<uint32_t>* argb)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    argb->clear();
+    if (XGetWindowProperty(display_, window, atom("_NET_WM_ICON"), 0, 1 << 20, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) != Success ||
+        data == nullptr || format != 32) {
+        if (data != nullptr) XFree(data);
+        return false;
+    }
+    // A list of (width, height, width x height values), one for each size; Xlib hands 32-bit
+    // values as longs.
+    const unsigned long* values = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i + 2 <= count;) {
+        unsigned long width = values[i], height = values[i + 1];
+        if (width == static_cast<unsigned long>(size) && height == width &&
+            i + 2 + width * height <= count) {
+            for (unsigned long p = 0; p < width * height; ++p) {
+                argb->push_back(static_cast<uint32_t>(values[i + 2 + p]));
+            }
+            break;
+        }
+        i += 2 + width * height;
+    }
+    XFree(data);
+    return !argb->empty();
+}
+
 Window XDriver::findWindow(const std::string& title)
 {
     std::vector<Window> found = windowsTitled(title);
@@ -217,8 +271,15 @@ bool XDriver::screenshot(Window window, Shot* out)
         attributes.map_state != IsViewable) {
         return false;
     }
-    XImage* image = XGetImage(display_, window, 0, 0, attributes.width, attributes.height,
-                              AllPlanes, ZPixmap);
+    // Only the part on the screen can be read: a window reaching past the screen's right or
+    // bottom edge is read up to it.
+    int left = 0, top = 0;
+    Window child;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &left, &top, &child);
+    int width = std::min(attributes.width, DisplayWidth(display_, DefaultScreen(display_)) - left);
+    int height = std::min(attributes.height, DisplayHeight(display_, DefaultScreen(display_)) - top);
+    if (left < 0 || top < 0 || width <= 0 || height <= 0) return false;
+    XImage* image = XGetImage(display_, window, 0, 0, width, height, AllPlanes, ZPixmap);
     if (image == nullptr) return false;
     int redShift, redBits, greenShift, greenBits, blueShift, blueBits;
     maskShape(image->red_mask, &redShift, &redBits);

@@ -11,6 +11,7 @@ using XWindow = unsigned long;  // an X window id
 using XKey = unsigned long;     // a key symbol, XK_... from <X11/keysym.h>
 
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,16 @@ public:
     std::vector<XWindow> windowsTitled(const std::string& title);
     // The first of them, or 0.
     XWindow findWindow(const std::string& title);
+    // The largest viewable child of a window (by area), or 0 when none is viewable.
+    XWindow largestViewableChild(XWindow window);
     // True while the window exists (viewable or not).
     bool exists(XWindow window);
     // The window's class (the class part of WM_CLASS), or "" when it has none.
     std::string windowClass(XWindow window);
     bool geometry(XWindow window, WindowGeometry* out);
+    // The icon of that size the window hands to X (_NET_WM_ICON), as ARGB values row by row;
+    // false when it has none of that size.
+    bool icon(XWindow window, int size, std::vector<uint32_t>* argb);
     // True when the window's _NET_WM_STATE holds the named state (e.g. "_NET_WM_STATE_FULLSCREEN").
     bool hasState(XWindow window, const char* stateName);
 
@@ -55,7 +61,8 @@ public:
     void pressKey(XKey key);
     void releaseKey(XKey key);
 
-    // Reads the window's pixels; false when the window is not viewable or has gone.
+    // Reads the window's pixels (those on the screen: a window reaching past the screen's
+    // right or bottom edge is cut there); false when the window is not viewable or has gone.
     bool screenshot(XWindow window, Shot* out);
 
     // The game's screen-mode switch message (WM_USER + 1) sent from outside, as a client message
