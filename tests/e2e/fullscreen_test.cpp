@@ -185,13 +185,25 @@ TEST_F(FullScreen, LosingTheFocusMinimisesTheGameWithTheDesktopModeUntilItIsRest
     Projection v = view();
     ASSERT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "running"));
 
-    // Another window comes to the front: the game goes out of the way and the desktop is back.
-    // The last shot of the game tells where the snake was.
+    // The player clicks into the game, which so has the keyboard focus (a window manager may
+    // only offer it); the snake takes a step or two while the game learns of it.
+    x.focus(gameWindow);
+    ASSERT_TRUE(waitFor([&] { return x.inputFocus() == gameWindow; }, 5000)) << "the game has no focus";
     SceneView before;
     ASSERT_TRUE(waitForShot(
         [&](const Shot& s) {
             before = readScene(s, v);
             return before.screen == GameScreen::Running && before.hasHead;
+        },
+        5000, "focused"));
+    const float focusedAt = before.head.y;
+    // Another window comes to the front: the game goes out of the way and the desktop is back.
+    // The last shot of the game tells where the snake was.
+    ASSERT_TRUE(waitForShot(
+        [&](const Shot& s) {
+            before = readScene(s, v);
+            return before.screen == GameScreen::Running && before.hasHead &&
+                   before.head.y >= focusedAt + 1.0f;
         },
         5000, "climbing"));
     XWindow other = x.openOtherWindow("another program");

@@ -399,6 +399,14 @@ Window XDriver::openOtherWindow(const std::string& title)
     return other;
 }
 
+Window XDriver::inputFocus()
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == PointerRoot || focus == None ? 0 : focus;
+}
+
 Window XDriver::activeWindow()
 {
     Atom type;

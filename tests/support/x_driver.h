@@ -80,6 +80,8 @@ public:
     // Opens a window of another program with this title, maps it and asks the window manager
     // to make it the active one (as a click on it or Alt+Tab would); closeWindow ends it.
     XWindow openOtherWindow(const std::string& title);
+    // The window that has the keyboard focus (0 when none, or pointer root).
+    XWindow inputFocus();
     // The window the window manager has made the active one (_NET_ACTIVE_WINDOW), 0 when none.
     XWindow activeWindow();
     void closeWindow(XWindow window);
