@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench_util.h: the clock, the median and the processor-time reading the benchmark programs share.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // frame_bench.cpp: frames per second of the real renderer in an 800x600 game window on a
 // private Xvfb, the empty frame and the full scene measured interleaved in one run.
 //

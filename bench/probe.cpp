@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // probe.cpp: times the real program's start-up and follows its memory and processor use from
 // outside, on a private Xvfb, the way a player would meet it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rules_bench.cpp: the cost of one updateFrame, collision test included, by snake length.
 //
 // The snake runs (no screen up) and lies along a serpentine inside the border, with more than

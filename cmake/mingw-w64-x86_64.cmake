@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # mingw-w64-x86_64.cmake: cross-builds the Windows program (SphereSnake.exe) with Debian's MinGW-w64
 # (g++-mingw-w64-x86-64-win32, binutils-mingw-w64-x86-64).
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_support.cpp: the scratch working directory of a fuzzing run, for the high-score file.
 #include "fuzz_support.h"
 

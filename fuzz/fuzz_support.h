@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_support.h: one scratch folder for the whole fuzzing run, entered for each input.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // high_score_fuzz.cpp: the high-score reader on arbitrary file contents. The load must take
 // exactly the number an independent reading of the "%d\n" rule finds, or keep the previous
 // value; a save of whatever was loaded must write "%d\n" and read back the same.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rules_fuzz.cpp: the frame update on arbitrary sequences of key changes and elapsed times,
 // starting from every screen. After every update the rules' invariants must hold; reads and
 // writes outside the key table and the snake's tables are AddressSanitizer's to catch.

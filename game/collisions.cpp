@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // collisions.cpp: what the head's cell does - apples, the bonus apple, the border, the body.
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // game_state.cpp: the game state record, its globals, random apple cells, level and bonus rules.
 #include "game/game_state.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // game_state.h: the game's rules - state record, frame update, pickups, high score, new game.
 //
 // All of the rules' state lives in the one GameState `gameState` and a few globals beside it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // high_score.cpp: the best score and its one-number file "Highscore.hsc".
 #include <cctype>
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // snake.cpp: the player's snake - placement, heading and stepping (drawing is the scene's).
 #include "game/snake.h"
 

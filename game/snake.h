@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // snake.h: the player's snake - placement, heading, stepping on the 0.5 grid, drawing.
 //
 // There is one snake, the global `snake`, zero until Snake::init places it. Its fields are

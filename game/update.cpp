@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // update.cpp: the per-frame update - FPS counter, level check, the screens' keys, the running
 // snake and the bonus timer, and the collision test, in that fixed order.
 #include "game/game_state.h"

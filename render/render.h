@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // render.h: the OpenGL scene, the bitmap-text overlay and the game's start-up and shutdown.
 //
 // setUpScene gives a new rendering context its light, material and depth state once per game

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // scene.cpp: the OpenGL state of the game and the drawing of border, apples and snake.
 #include "render/render.h"
 

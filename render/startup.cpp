@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // startup.cpp: the game's start-up and shutdown hooks, which start the rules and build and free
 // the renderer's resources.
 #include "game/game_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // text.cpp: the bitmap font, line printing and the heads-up display with the screens' texts.
 #include "render/render.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // entry.cpp: the program's entry - hands the game's four hooks to the shell's run.
 #include "game/game_state.h"
 #include "render/render.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // game_loop.cpp: the whole run - the start-up question, the window class, the window cycle and
 // the message and frame loop that calls the game's hooks.
 #include "shell/game_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // game_window.cpp: the game window with its device context, pixel format and rendering
 // context and the full-screen display switch.
 #include "shell/game_window.h"

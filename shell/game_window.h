@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // game_window.h: the application shell - the run, game window, window procedure and frame loop.
 //
 // WinMain (entry.cpp) hands the game's four hooks to runGame as one GameHooks record. runGame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform.h: where the Windows services come from.
 //
 // On Windows this is <windows.h> itself. Everywhere else it is the contract shell/winapi.h,

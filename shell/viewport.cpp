@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // viewport.cpp: the viewport and the perspective projection for a client size.
 #include "shell/viewport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // viewport.h: the viewport and projection of the game window, pure OpenGL.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // winapi.h: the Windows services the game uses, declared for systems without <windows.h>.
 //
 // Only what the shell, the game and the text overlay call is here, with the values the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // window_proc.cpp: the game window's procedure - key table, visibility, viewport, close
 // requests and the screen-mode switch.
 #include "shell/game_window.h"

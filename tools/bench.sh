@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # bench.sh: builds the benchmarks, measures the game on this machine and writes
 # docs/PERFORMANCE.md (update cost, frame rate, start-up, memory and processor use).
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # build-windows.sh: cross-builds the Windows program with MinGW-w64: build-windows/SphereSnake.exe
 # and its launcher SphereSnakeLauncher.exe (or in $SNAKE_WINDOWS_BUILD), and beside them the small
 # Windows programs of the Windows test layer (PostToGame.exe, GlyphDump.exe). Installs the cross

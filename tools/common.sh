@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # common.sh: what the tools share; sourced by them, never run.
 #   root            the repository
 #   jobs            the one job count of every build and test run: $SNAKE_JOBS when set, else

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # deps.sh: installs the Debian packages the game needs; with --test, also what every test
 # layer needs; with list names (windows, e2e, ...), what those lists name. The lists are
 # tools/packages/*.list (one package a line, # for comments): game.list always, every other

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # exit-stress.sh: ends the real game CLOSES times by a close request (on the skill menu, while
 # running, paused and after a death) and KEY_EXITS times by F1 on the pause screen and '2' on
 # the death screen, each under a private Xvfb, and fails when a process outlives its close

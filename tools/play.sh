@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # play.sh: installs what is missing, builds the game and starts it in this folder.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # screenshots.sh: remakes the README's two pictures from the real game under a private Xvfb:
 #   docs/screenshots/skill-menu.png  the skill menu right after start-up (answered No)
 #   docs/screenshots/playing.png     a game in progress at Easy with the yellow bonus apple

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # soak.sh: plays the real game under a private Xvfb with random keys for SECONDS (default 600)
 # and SWITCHES screen-mode switches (default 50); fails on a crash, on resident memory that
 # grows by more than 1 MB after the warm-up, or on anything written to stderr (GL errors).

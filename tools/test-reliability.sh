@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # test-reliability.sh: every test layer again in a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer (a finding fails the run), then a short run of each libFuzzer
 # target. Called by tools/test.sh after the ordinary tests; docs/RELIABILITY.md has the long runs.

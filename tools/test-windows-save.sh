@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # test-windows-save.sh: the high-score save's rules on Windows. Cross-builds
 # tests/windows/save_rules.cpp with the game's save (MinGW-w64) and runs it under Wine, in a
 # private Wine prefix ($WINEPREFIX, else one kept in the build folder); fails when a row fails.

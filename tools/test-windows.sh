@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # test-windows.sh: the Windows test layer alone: cross-builds SphereSnake.exe and its helper
 # programs, then plays the end-to-end scenarios with it under Wine, each on a private X server,
 # in a private Wine prefix kept in the build folder, and runs the save's rules on Windows

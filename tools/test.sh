@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # test.sh: installs what is missing, builds everything and runs every test layer:
 #   the Windows installer under Wine (tools/test-windows-installer.sh),
 #   every layer again under AddressSanitizer and UBSan, and short fuzz runs

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # xsession.sh: bash functions to run the game under a private X server and press its keys.
 # Sourced by tools/screenshots.sh and the install tests; needs Xvfb and xdrive, the tests'
 # outside driver from the command line (tests/support/xdrive.cpp, built with the tests),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fake_winapi.cpp: the recording fake's implementation of the Windows services.
 #include "fake_winapi.h"
 

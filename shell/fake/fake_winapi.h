@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fake_winapi.h: a recording fake of the Windows services, for the shell's tests.
 //
 // It implements the declarations of shell/winapi.h: every call is written to a log as

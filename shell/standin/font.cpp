@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // font.cpp: bitmap fonts for the stand-in - fontconfig finds the face, FreeType draws the glyphs.
 //
 // CreateFontA only records the request; SelectObject keeps the font selected per device

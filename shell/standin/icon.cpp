@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // icon.cpp: the pixels of the window icon (resource 101 on Windows).
 //
 // The same picture as resources/sphere_snake.ico, as 32 x 32 RGBA bytes with the top row

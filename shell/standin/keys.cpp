@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // keys.cpp: SDL keys to the platform's virtual-key codes.
 //
 // Letters follow the keyboard layout (the key symbol), so the key that types 'A' gives 0x41.

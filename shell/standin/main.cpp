@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // main.cpp: the process entry on Linux; hands the command line to WinMain as Windows would,
 // and ends the process promptly once the game is over.
 #include "shell/standin/tuning.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // messages.cpp: the message queue, and SDL's events turned into window messages.
 //
 // Posted messages (keys, the switch message from other programs, PostMessageA) wait in one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // opengl.cpp: device contexts, pixel formats, rendering contexts and buffer swaps over SDL's GL.
 //
 // There is one pixel format, index 1: RGBA with 8 bits a colour, double-buffered, with depth

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // remote_message.cpp: what the stand-in reads from the X server itself: client messages from
 // other programs (from SDL's system events) and the NumLock state.
 #include "shell/standin/remote_message.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // remote_message.h: how another program sends a window message to the game window on X11.
 //
 // The stand-in accepts a ClientMessage event sent (XSendEvent, event mask 0) to the game

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // services.cpp: SDL start-up, message boxes, the display mode, the cursor, the icon and the
 // tick count.
 #include "shell/standin/standin_internal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // standin_internal.h: the stand-in's own records, shared by its source files only.
 //
 // A window handle (HWND) is the address of a StandinWindow, its device context (HDC) is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tuning.cpp: the process settings the Linux stand-in makes before anything else runs.
 #include "shell/standin/tuning.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tuning.h: the process settings the Linux stand-in makes before anything else runs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // windows.cpp: window classes and windows over SDL windows.
 #include "shell/standin/standin_internal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // exit_stress.cpp: ends the real game many times, the ways a player does - a close request
 // on the skill menu, while running, paused or after the snake died, and the two exit keys
 // (F1 on the pause screen, '2' on the death screen) - and checks that every process ends

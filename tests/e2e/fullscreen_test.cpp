@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fullscreen_test.cpp: full screen on a display whose mode really changes (a private dummy Xorg
 // at 1024 x 768 that offers 800 x 600, with openbox): Yes switches the display to 800 x 600
 // under a frameless window that shows the whole picture, and every way out of the game gives

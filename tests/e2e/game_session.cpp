@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // game_session.cpp: the scenario fixture and the readings of the game's screen.
 #include "game_session.h"
 

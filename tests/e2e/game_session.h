@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // game_session.h: the test fixture of the end-to-end scenarios: a private X server, the real
 // game started in a fresh working folder, the driver to answer and play it, and readings of
 // its screen (where the spheres are, which overlay block shows) from screenshots alone.

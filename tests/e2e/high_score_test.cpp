@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // high_score_test.cpp: the best score read from "Highscore.hsc" at start-up, as the heads-up
 // display shows it, and files that hold no score.
 #include "game_session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // keypad_test.cpp: the keypad's 8, 2, 4 and 6 steer the snake as arrow keys while NumLock is
 // off, and are digits that the game does not read while it is on.
 #include "game_session.h"

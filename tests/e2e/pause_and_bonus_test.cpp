@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pause_and_bonus_test.cpp: the pause screen holding the snake where it is until SPACE, and the
 // bonus apple's clock: it shows after 10 seconds of running play, for 3 seconds of running play.
 #include "game_session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // play_test.cpp: playing the game with the keyboard: the snake's climb without steering, a bot
 // that finishes a level and quits from the pause screen, and the death and game-over screens,
 // each checked against the heads-up display read from the screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // soak_driver.cpp: plays the real game on a private Xvfb with random key presses for a while,
 // switching the screen mode at even intervals and sending junk client messages, and watches
 // the process: no crash, no resident memory growing with the switches or after a warm-up,

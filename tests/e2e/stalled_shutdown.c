@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* stalled_shutdown.c: preloaded into the game to make its library shutdown stall, as a
    teardown stuck on a worker thread or a bus call would: SDL_Quit never returns in time. */
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // startup_test.cpp: the start-up question and its three outcomes, and the first frame a new
 // game shows.
 #include "game_session.h"

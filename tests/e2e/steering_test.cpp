@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // steering_test.cpp: the arrow keys by the axis rule (an arrow steers only while neither key of
 // the other axis is held, never straight back), losing a snake at the left border, and two
 // quick turns between two steps running the snake back onto its own body.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // window_test.cpp: what happens to the game through its window: closed by a window manager,
 // minimised and restored, and re-created by the screen-mode switch message of another program.
 #include "game_session.h"

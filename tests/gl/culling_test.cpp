@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // culling_test.cpp: culling the snake's back faces keeps the picture. Every scene of a table is
 // drawn with and without culling and the two frames compared pixel by pixel: they may differ
 // only in a few pixels on the outline of a sphere, where a back face drawn before the front

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gl_fixture.cpp: the private display, the SDL window and GL context, and frame read-back.
 #include "gl_fixture.h"
 

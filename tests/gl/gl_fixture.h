@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gl_fixture.h: an 800x600 SDL window with a GL compatibility context on a private Xvfb.
 //
 // The context gets the shell's projection (viewport 800x600, 45 degrees, 800/600, near 1,

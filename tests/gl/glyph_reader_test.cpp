@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // glyph_reader_test.cpp: the line reader on hand-drawn glyphs, without a display.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // scene_test.cpp: the scene as Mesa draws it - border, apples, snake, blending, end state.
 #include <cmath>
 #include <cstring>

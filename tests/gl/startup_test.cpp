@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // startup_test.cpp: initGame's new game, its seeded apples, and windows made again and again.
 #include <cstdio>
 #include <cstdlib>

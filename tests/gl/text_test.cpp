@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // text_test.cpp: the glyph lists, printText and the overlay's lines as Mesa draws them.
 #include <algorithm>
 #include <cstdio>

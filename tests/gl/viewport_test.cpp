@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // viewport_test.cpp: the shell's resizeViewport on a real GL context for the degenerate
 // client sizes a window can be dragged to; the projection must stay finite.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # install_deb.sh BUILD_DIR: builds the Debian package with CPack and checks its fields and
 # files, and that lintian finds neither an error nor a warning in it; then, as root on a
 # machine without the package, installs it with apt-get, starts the installed launcher under

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # install_tree.sh BUILD_DIR: installs the built game into a staging folder (DESTDIR, prefix
 # /usr) and checks the tree: exactly the expected files, programs executable, icons of their
 # folder's size and still pixel art, desktop and AppStream entries valid, manual pages

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // collisions_test.cpp: apples, the bonus apple, the border, the snake's own body, and the
 // snake's length at the size of its tables.
 #include "rules_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // harness_test.cpp: the rules harness's list of globals holds every global the rules define,
 // so that its reset leaves nothing of one test behind for the next.
 #include "rules_harness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // high_score_test.cpp: reading and writing "Highscore.hsc" in a scratch working directory, and
 // the two exit commands that save it.
 #include "rules_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // random_test.cpp: the apple cells repeat for a seed and cover exactly the apple area.
 #include "rules_support.h"
 

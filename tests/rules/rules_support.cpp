@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rules_support.cpp: the fixture that resets the rules' globals, and file helpers.
 #include "rules_support.h"
 

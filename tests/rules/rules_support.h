@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rules_support.h: the rules tests' common fixture over the rules harness.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // save_fault_test.cpp: the best score under faults in the middle of a save - a failing call
 // (a full disk, a read-only file system) and a kill at every step. The file calls the save
 // makes are wrapped at link time (-Wl,--wrap), so each can be failed or killed on its own.

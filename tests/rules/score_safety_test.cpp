@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // score_safety_test.cpp: the best score survives a save killed at any moment, huge and junk
 // files, and folders and files the player may not write or read (checked as an ordinary user
 // even when the tests run as root).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // snake_test.cpp: placement and stepping of the snake.
 #include "rules_support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // update_test.cpp: the frame update replayed with scripted keys and elapsed times - the
 // screens, steering, level completion, the bonus timer and the FPS counter.
 #include "rules_support.h"

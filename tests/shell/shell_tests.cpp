@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // shell_tests.cpp: the shell's run, window, loop and window procedure against the fake platform.
 #include "shell/fake/fake_winapi.h"
 #include "shell/game_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // standin_fullscreen_test.cpp: the display-mode switch on a private dummy Xorg that runs at
 // 1024x768 and offers 800x600: the display runs the game's mode exactly while a full-screen
 // pop-up is shown, and gets the desktop's mode back on every way out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // standin_harness.cpp: the private X server, the recording window class and the X helpers.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // standin_harness.h: what the stand-in's tests share: a private X server for the program, a
 // window class whose procedure records what it receives, and a second X connection that
 // plays the user (XTest keys) and the window manager.

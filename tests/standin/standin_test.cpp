@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // standin_test.cpp: the SDL stand-in for the Windows services, on a private 1024x768 X server.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dummy_xorg.cpp: starting and ending a private Xorg with the dummy video driver, and reading
 // the output's mode.
 #include "dummy_xorg.h"

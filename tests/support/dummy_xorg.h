@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dummy_xorg.h: a private Xorg server with the dummy video driver, for the tests whose display
 // must really change its mode (Xvfb has one fixed mode).
 //

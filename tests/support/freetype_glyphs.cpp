@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // freetype_glyphs.cpp: fontconfig finds the face, FreeType draws each glyph in one bit per pixel.
 #include "freetype_glyphs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // freetype_glyphs.h: the glyphs the Linux build of the game prints with.
 //
 // The stand-in rasterises bold "Times New Roman" at an em height of 16 pixels with FreeType in

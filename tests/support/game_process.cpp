@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // game_process.cpp: fork/exec of the game, its exit code and its processor time.
 #include "game_process.h"
 

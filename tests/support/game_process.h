@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // game_process.h: the game as a process: started from its executable in a fresh working
 // folder, its output kept in a log, its exit code read, its processor time measured.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // glyph_reader.cpp: matching a line's ink against the 96 glyph bitmaps, left to right.
 #include "glyph_reader.h"
 

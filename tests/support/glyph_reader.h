@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // glyph_reader.h: reads a line of the game's bitmap text back from a picture, glyph by glyph.
 //
 // The game prints every line with one fixed one-bit bitmap per character code 32..127: each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // picture.cpp: colour classes, the game's projection, blobs and text ink on screenshots.
 #include "picture.h"
 

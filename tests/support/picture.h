@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // picture.h: reading a screenshot of the game as a player looks at it: coloured spheres on the
 // playfield grid, white text ink in the rows where the overlay prints, and the game's own
 // perspective to go from a playfield point to a pixel and back.

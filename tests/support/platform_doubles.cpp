@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform_doubles.cpp: GetTickCount and requestQuit as scripted by the program that links them.
 #include "platform_doubles.h"
 

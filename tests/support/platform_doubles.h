@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform_doubles.h: the two platform calls the rules make, as doubles for programs that link
 // the rules without a shell or a platform (the rules tests, the GL tests, the fuzz targets and
 // the rules benchmark).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // png_writer.cpp: the smallest PNG writer that serves: one IDAT chunk, zlib's deflate, no filter.
 #include "png_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // png_writer.h: writes an RGB picture as a PNG file, so a person can look at a scenario's shots.
 #pragma once
 

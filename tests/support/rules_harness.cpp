@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rules_harness.cpp: the reset of the rules' globals, the snake layouts and the scratch folder.
 #include "rules_harness.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rules_harness.h: the rules run without a shell - a reset of every rules global, the snake
 // layouts and a scratch folder, shared by the rules tests, the fuzz targets and the benchmarks.
 // The platform calls the rules make are in platform_doubles.h, a library of their own.

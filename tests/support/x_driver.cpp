@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x_driver.cpp: the X side of the end-to-end driver, over Xlib and XTest.
 #include "x_driver.h"
 

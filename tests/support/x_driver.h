@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x_driver.h: what another program on the same X display can do with the game: find its
 // windows by title, read their place and size, type on the keyboard (XTest), take screenshots,
 // send it window messages, and close, minimise and restore it as a window manager would.

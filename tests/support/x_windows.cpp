@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x_windows.cpp: finding a top-level X window by its caption.
 #include "x_windows.h"
 

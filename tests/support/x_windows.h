@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x_windows.h: finding a top-level X window by its caption, for the tests that drive real
 // windows from outside (the stand-in's tests, the soak).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // xdrive.cpp: the outside driver from the command line, for the scripts that play the real game
 // (tools/xsession.sh, so tools/screenshots.sh and the install tests). DISPLAY names the server.
 //

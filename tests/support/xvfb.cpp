@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // xvfb.cpp: starting and ending a private Xvfb for a test program.
 #include "xvfb.h"
 

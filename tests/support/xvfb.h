@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // xvfb.h: a private X server for one test program.
 //
 // Starts Xvfb with the screen size asked for, waits until it accepts clients, and points

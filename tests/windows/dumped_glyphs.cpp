@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dumped_glyphs.cpp: reads GlyphDump.exe's image and table into a GlyphSet.
 #include "dumped_glyphs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dumped_glyphs.h: the glyphs the Windows build prints with, as GlyphDump.exe draws them (see
 // tests/windows/helpers/glyph_dump.cpp for its image and table), for the glyph reader.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # prepare_prefix.sh <prefix> <GlyphDump.exe>: makes the Wine prefix of the Windows test layer
 # once (marked by <prefix>/prefix-ready): Wine's own window handling (no window manager runs in
 # the tests), and "Times New Roman" shown with Liberation Serif, the font the Linux build uses

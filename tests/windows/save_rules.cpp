@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // save_rules.cpp: the high-score save's rules on Windows (run under Wine by
 // tools/test-windows-save.sh). Each row lays out what stands at "Highscore.hsc", saves 345
 // once with a plain fopen("w") / fprintf / fclose and once with saveHighScore, each in a fresh

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // windows_test.cpp: what only the Windows program shows: the icon resource on its window, the
 // display-mode switch of Windows itself, and the glyphs of its text font as this Windows system (Wine, with "Times New Roman" shown as
 // Liberation Serif) makes them. The glyph image (GlyphDump.exe's, see there) stays in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* keep_loaded.c: linked into every program of the sanitized build only. Libraries stay loaded
  * until the process ends, so that LeakSanitizer, which reports at exit, still sees the globals
  * of a library that was unloaded and can name the library of every allocation it reports.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // glyph_dump.cpp: draws the 96 glyphs (32 to 127) of the game's text font, made as the game
 // makes them (CreateFontA, bold 16-pixel "Times New Roman", wglUseFontBitmapsA), into an image,
 // so that a reader of the game's screen knows the glyphs this Windows system draws.

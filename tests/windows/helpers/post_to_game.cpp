@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // post_to_game.cpp: another Windows program acting on the running game's window, found by its
 // class "OpenGL":
 //   PostToGame switch     posts WM_USER + 1, the request to switch between full screen and a window
