@@ -8,13 +8,13 @@
 
 #include "x_server_launch.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,7 +32,7 @@ std::string logTail(const std::string& path)
     return text.empty() ? " (no errors in " + path + ")" : text;
 }
 
-} // namespace
+}  // namespace
 
 std::string dummyXorgConfig(const std::string& configName)
 {
@@ -68,8 +68,10 @@ bool DummyXorgServer::start(const std::string& configName)
     if (launch == XServerLaunch::TimedOut)
         error_ = "Xorg did not report a display within 30 s;" + logTail(log);
     if (launch == XServerLaunch::EndedEarly) {
-        error_ = "Xorg (dummy driver) ended before it was ready (are xserver-xorg-core "
-                 "and xserver-xorg-video-dummy installed?);" + logTail(log);
+        error_ =
+            "Xorg (dummy driver) ended before it was ready (are xserver-xorg-core "
+            "and xserver-xorg-video-dummy installed?);" +
+            logTail(log);
     }
     if (launch != XServerLaunch::Ready) {
         std::string reason = error_;
@@ -88,8 +90,7 @@ void DummyXorgServer::stop()
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         int status;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     }
     pid_ = -1;
     display_.clear();

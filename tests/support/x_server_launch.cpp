@@ -2,12 +2,12 @@
 // x_server_launch.cpp: forking a private X server and reading its display number.
 #include "x_server_launch.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 XServerLaunch launchXServer(const std::string& program, const std::vector<std::string>& args,
                             int timeoutMs, pid_t* pid, std::string* number, std::string* error)

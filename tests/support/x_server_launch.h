@@ -5,15 +5,15 @@
 // "-displayfd N" and writes its display number to that pipe once it accepts clients.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 enum class XServerLaunch {
-    Ready,      // the server reported its display number
-    Failed,     // pipe or fork failed; the reason is in *error
-    TimedOut,   // no display number within the time allowed
-    EndedEarly, // the server closed the pipe before it reported a number
+    Ready,       // the server reported its display number
+    Failed,      // pipe or fork failed; the reason is in *error
+    TimedOut,    // no display number within the time allowed
+    EndedEarly,  // the server closed the pipe before it reported a number
 };
 
 // Runs `program` (looked up on PATH) as "program -displayfd N args...", its standard streams on

@@ -4,11 +4,11 @@
 
 #include "x_server_launch.h"
 
+#include <sys/wait.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
 
 bool XvfbServer::start(int width, int height, int depth)
 {
@@ -16,9 +16,9 @@ bool XvfbServer::start(int width, int height, int depth)
     char screen[64];
     std::snprintf(screen, sizeof screen, "%dx%dx%d", width, height, depth);
     std::string number;
-    XServerLaunch launch = launchXServer(
-        "Xvfb", {"-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, 15000, &pid_, &number,
-        &error_);
+    XServerLaunch launch =
+        launchXServer("Xvfb", {"-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, 15000,
+                      &pid_, &number, &error_);
     if (launch == XServerLaunch::TimedOut) error_ = "Xvfb did not report a display within 15 s";
     if (launch == XServerLaunch::EndedEarly)
         error_ = "Xvfb ended before it was ready (is it installed?)";
@@ -36,8 +36,7 @@ void XvfbServer::stop()
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         int status;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     }
     pid_ = -1;
     display_.clear();
