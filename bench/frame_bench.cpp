@@ -39,7 +39,7 @@ namespace {
 
 struct Kind {
     const char* name;
-    int length;  // -1: the empty frame
+    int length;   // -1: the empty frame
     bool culled;  // the snake's back faces culled, as the game draws them
     std::vector<double> fps;
     std::vector<double> cpuMs;     // this process's CPU time per frame, all threads
@@ -145,8 +145,10 @@ void breakdown(int length, int frames, bool culled)
         SwapBuffers(window.deviceContext);
         mark(FRAME_STEP_COUNT);
     }
-    std::printf("\nwhere a frame at length %d goes, %s (median ms of %d frames, glFinish after each step)\n",
-                length, culled ? "culled" : "unculled", frames);
+    std::printf(
+        "\nwhere a frame at length %d goes, %s (median ms of %d frames, glFinish after each "
+        "step)\n",
+        length, culled ? "culled" : "unculled", frames);
     std::printf("%-14s %8s %8s\n", "step", "wall", "cpu");
     for (int p = 0; p < parts; ++p) {
         std::printf("%-14s %8.3f %8.3f\n", names[p], median(wall[p]), median(cpu[p]));
@@ -166,14 +168,23 @@ int main(int argc, char** argv)
     bool startup = false;
     bool unculled = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--sample-ms") && i + 1 < argc) sampleMs = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--no-tuning")) tuning = false;
-        else if (!std::strcmp(argv[i], "--breakdown")) parts = true;
-        else if (!std::strcmp(argv[i], "--startup")) startup = true;
-        else if (!std::strcmp(argv[i], "--unculled")) unculled = true;
+        if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
+            rounds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--sample-ms") && i + 1 < argc)
+            sampleMs = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--no-tuning"))
+            tuning = false;
+        else if (!std::strcmp(argv[i], "--breakdown"))
+            parts = true;
+        else if (!std::strcmp(argv[i], "--startup"))
+            startup = true;
+        else if (!std::strcmp(argv[i], "--unculled"))
+            unculled = true;
         else {
-            std::fprintf(stderr, "usage: %s [--rounds N] [--sample-ms MS] [--no-tuning] [--unculled] [--breakdown] [--startup]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--rounds N] [--sample-ms MS] [--no-tuning] [--unculled] "
+                         "[--breakdown] [--startup]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -212,9 +223,10 @@ int main(int argc, char** argv)
         framePass(first, lastTick);
         glFinish();
         const double t4 = seconds();
-        std::printf("start-up in this process: window, pixel format and context %.1f ms; initGame "
-                    "%.1f ms; first frame %.1f ms; second frame %.1f ms\n",
-                    (t1 - t0) * 1000, (t2 - t1) * 1000, (t3 - t2) * 1000, (t4 - t3) * 1000);
+        std::printf(
+            "start-up in this process: window, pixel format and context %.1f ms; initGame "
+            "%.1f ms; first frame %.1f ms; second frame %.1f ms\n",
+            (t1 - t0) * 1000, (t2 - t1) * 1000, (t3 - t2) * 1000, (t4 - t3) * 1000);
         std::printf("#result startup_parts %.1f %.1f %.1f %.1f\n", (t1 - t0) * 1000,
                     (t2 - t1) * 1000, (t3 - t2) * 1000, (t4 - t3) * 1000);
         return 0;
@@ -226,8 +238,10 @@ int main(int argc, char** argv)
     gameState.bonusY = 4.0f;
     gameState.bonusVisible = true;
 
-    std::vector<Kind> kinds = {{"empty", -1, true, {}, {}, {}}, {"length 3", 3, true, {}, {}, {}},
-                               {"length 50", 50, true, {}, {}, {}}, {"length 100", 100, true, {}, {}, {}}};
+    std::vector<Kind> kinds = {{"empty", -1, true, {}, {}, {}},
+                               {"length 3", 3, true, {}, {}, {}},
+                               {"length 50", 50, true, {}, {}, {}},
+                               {"length 100", 100, true, {}, {}, {}}};
     if (unculled) {
         kinds.push_back({"3 unculled", 3, false, {}, {}, {}});
         kinds.push_back({"50 unculled", 50, false, {}, {}, {}});
@@ -248,8 +262,8 @@ int main(int argc, char** argv)
     std::printf("process tuning: %s; LP_NUM_THREADS=%s\n", tuning ? "on" : "off",
                 threads ? threads : "(unset)");
     std::printf("%d rounds of %d ms per kind, interleaved\n\n", rounds, sampleMs);
-    std::printf("%-12s %10s %10s %10s %9s %12s %12s\n", "frame", "median fps", "min fps",
-                "max fps", "ratio", "cpu ms/frame", "X ms/frame");
+    std::printf("%-12s %10s %10s %10s %9s %12s %12s\n", "frame", "median fps", "min fps", "max fps",
+                "ratio", "cpu ms/frame", "X ms/frame");
     const double emptyMedian = median(kinds[0].fps);
     for (const Kind& kind : kinds) {
         double m = median(kind.fps);

@@ -123,8 +123,8 @@ bool showsFrame(Window w)
     for (int x = 0; x < width; ++x) {
         lit += XGetPixel(image, x, 0) & 0xf0f0f0 ? 1 : 0;
     }
-    const bool frame = whiteNear(borderColumn(-7.0)) && whiteNear(borderColumn(5.0)) &&
-                       lit < width / 5;
+    const bool frame =
+        whiteNear(borderColumn(-7.0)) && whiteNear(borderColumn(5.0)) && lit < width / 5;
     XDestroyImage(image);
     return frame;
 }
@@ -158,8 +158,8 @@ int probeStartup(const char* game, int runs)
     for (int run = 0; run < runs; ++run) {
         const double start = startGame(game);
         Window box = 0;
-        if (start < 0 || !waitFor([&] { return (box = driver.findWindow(questionTitle)) != 0; },
-                                  20000, 1)) {
+        if (start < 0 ||
+            !waitFor([&] { return (box = driver.findWindow(questionTitle)) != 0; }, 20000, 1)) {
             std::fprintf(stderr, "probe: the start-up question did not appear\n");
             stopGame();
             return 1;
@@ -174,10 +174,12 @@ int probeStartup(const char* game, int runs)
         }
         const double gone = seconds();
         Window game = 0;
-        if (!waitFor([&] {
-                if (!game) game = driver.findWindow(gameCaption);
-                return game && showsFrame(game);
-            }, 20000, 0)) {
+        if (!waitFor(
+                [&] {
+                    if (!game) game = driver.findWindow(gameCaption);
+                    return game && showsFrame(game);
+                },
+                20000, 0)) {
             std::fprintf(stderr, "probe: no frame appeared\n");
             stopGame();
             return 1;
@@ -190,9 +192,10 @@ int probeStartup(const char* game, int runs)
                     run + 1, toQuestion.back(), toFrame.back());
         stopGame();
     }
-    std::printf("median of %d runs: process start to question %.0f ms; answer to first frame "
-                "%.1f ms (the box closed %.1f ms after the key)\n",
-                runs, median(toQuestion), median(toFrame), median(closing));
+    std::printf(
+        "median of %d runs: process start to question %.0f ms; answer to first frame "
+        "%.1f ms (the box closed %.1f ms after the key)\n",
+        runs, median(toQuestion), median(toFrame), median(closing));
     std::printf("#result startup_question_ms %.0f\n", median(toQuestion));
     std::printf("#result startup_frame_ms %.1f %.1f %.1f\n", median(toFrame),
                 *std::min_element(toFrame.begin(), toFrame.end()),
@@ -205,7 +208,7 @@ int probeStartup(const char* game, int runs)
 // ---------------------------------------------------------------- memory and processor
 
 // The scripted player's keys: start, steer, pause and resume, continue, new game.
-const KeySym playKeys[] = {XK_space, XK_Right, XK_Up, XK_space, XK_Left, XK_Down,
+const KeySym playKeys[] = {XK_space, XK_Right, XK_Up,     XK_space, XK_Left,  XK_Down,
                            XK_1,     XK_space, XK_Escape, XK_space, XK_Right, XK_Down};
 
 // Processor use of the game in percent of one core over `span` seconds.
@@ -229,10 +232,12 @@ int probeMemory(const char* game, double playSeconds, int switches)
     if (startGame(game) < 0 ||
         !waitFor([&] { return (box = driver.findWindow(questionTitle)) != 0; }, 20000, 1) ||
         (usleep(100000), answerQuestion(box) < 0) ||
-        !waitFor([&] {
-            if (!window) window = driver.findWindow(gameCaption);
-            return window && showsFrame(window);
-        }, 20000, 1)) {
+        !waitFor(
+            [&] {
+                if (!window) window = driver.findWindow(gameCaption);
+                return window && showsFrame(window);
+            },
+            20000, 1)) {
         std::fprintf(stderr, "probe: the game did not start\n");
         stopGame();
         return 1;
@@ -283,10 +288,12 @@ int probeMemory(const char* game, double playSeconds, int switches)
         const double sent = seconds();
         driver.sendSwitchScreenMode(old);
         Window fresh = 0;
-        if (!waitFor([&] {
-                fresh = driver.findWindow(gameCaption);
-                return fresh && fresh != old && showsFrame(fresh);
-            }, 20000, 1)) {
+        if (!waitFor(
+                [&] {
+                    fresh = driver.findWindow(gameCaption);
+                    return fresh && fresh != old && showsFrame(fresh);
+                },
+                20000, 1)) {
             std::fprintf(stderr, "probe: switch %d brought no new window\n", i + 1);
             stopGame();
             return 1;
@@ -302,9 +309,10 @@ int probeMemory(const char* game, double playSeconds, int switches)
     }
     const long lowest = *std::min_element(rss.begin() + 1, rss.end());
     const long highest = *std::max_element(rss.begin() + 1, rss.end());
-    std::printf("\nafter %d switches: %+ld KB against before the first; spread over switches "
-                "1..%d: %ld KB; a switch takes %.0f ms (median)\n",
-                switches, rss.back() - rss.front(), switches, highest - lowest, median(switchMs));
+    std::printf(
+        "\nafter %d switches: %+ld KB against before the first; spread over switches "
+        "1..%d: %ld KB; a switch takes %.0f ms (median)\n",
+        switches, rss.back() - rss.front(), switches, highest - lowest, median(switchMs));
 
     std::printf("#result rss_start_kb %ld\n", afterStart);
     std::printf("#result rss_play_kb %ld %.0f\n", afterPlay, playSeconds);
@@ -341,16 +349,23 @@ int main(int argc, char** argv)
     int runs = 5, switches = 50;
     double playSeconds = 300.0;
     for (int i = 3; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--play-seconds") && i + 1 < argc) playSeconds = std::atof(argv[++i]);
-        else if (!std::strcmp(argv[i], "--switches") && i + 1 < argc) switches = std::atoi(argv[++i]);
-        else return usage(argv[0]);
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--play-seconds") && i + 1 < argc)
+            playSeconds = std::atof(argv[++i]);
+        else if (!std::strcmp(argv[i], "--switches") && i + 1 < argc)
+            switches = std::atoi(argv[++i]);
+        else
+            return usage(argv[0]);
     }
     std::signal(SIGPIPE, SIG_IGN);
     int result;
-    if (mode == "startup" && runs > 0) result = probeStartup(game, runs);
-    else if (mode == "memory" && switches > 0 && playSeconds >= 0) result = probeMemory(game, playSeconds, switches);
-    else return usage(argv[0]);
+    if (mode == "startup" && runs > 0)
+        result = probeStartup(game, runs);
+    else if (mode == "memory" && switches > 0 && playSeconds >= 0)
+        result = probeMemory(game, playSeconds, switches);
+    else
+        return usage(argv[0]);
     stopGame();
     return result;
 }

@@ -99,8 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     long entries = 0;
     if (DIR* folder = opendir(".")) {
         while (const dirent* entry = readdir(folder)) {
-            entries += entry->d_name[0] != '.' || (entry->d_name[1] != '\0' &&
-                                                   (entry->d_name[1] != '.' || entry->d_name[2] != '\0'));
+            entries +=
+                entry->d_name[0] != '.' ||
+                (entry->d_name[1] != '\0' && (entry->d_name[1] != '.' || entry->d_name[2] != '\0'));
         }
         closedir(folder);
     }

@@ -70,8 +70,8 @@ bool parked(const Vec3& p)
                  rawFlag(gameState.levelDone), rawFlag(gameState.skillMenu),
                  rawFlag(gameState.paused), rawFlag(gameState.bonusVisible), snake.length,
                  snake.stepsTaken, snake.direction, snake.head.x, snake.head.y, snake.head.z,
-                 gameState.skill, gameState.level, gameState.applesEaten,
-                 gameState.applesNeeded, gameState.snakes, gameState.points);
+                 gameState.skill, gameState.level, gameState.applesEaten, gameState.applesNeeded,
+                 gameState.snakes, gameState.points);
     std::abort();
 }
 
@@ -85,8 +85,8 @@ void checkInvariants(int update)
             broken("a flag holds neither 0 nor 1", update);
         }
     }
-    if (gameState.playing && (gameState.dead || gameState.levelDone || gameState.skillMenu ||
-                              gameState.paused)) {
+    if (gameState.playing &&
+        (gameState.dead || gameState.levelDone || gameState.skillMenu || gameState.paused)) {
         broken("playing together with a screen flag", update);
     }
     if (snake.length < 0 || snake.length > SNAKE_MAX_SEGMENTS) {
@@ -169,20 +169,14 @@ void setUpStart(FuzzedDataProvider& in, int* keys)
         }
     }
     bonusClock = in.ConsumeFloatingPointInRange<float>(0.0f, 13.0f);
-    bonusShownClock = bonusClock >= 10.0f ? in.ConsumeFloatingPointInRange<float>(0.0f, 3.0f)
-                                          : 0.0f;
+    bonusShownClock =
+        bonusClock >= 10.0f ? in.ConsumeFloatingPointInRange<float>(0.0f, 3.0f) : 0.0f;
     gameState.bonusVisible = bonusClock >= 10.0f && bonusShownClock < 3.0f;
 
     switch (in.ConsumeIntegralInRange<int>(0, START_COUNT - 1)) {
-    case START_SKILL_MENU:
-        gameState.skillMenu = true;
-        break;
-    case START_RUNNING:
-        gameState.playing = true;
-        break;
-    case START_PAUSED:
-        gameState.paused = true;
-        break;
+    case START_SKILL_MENU: gameState.skillMenu = true; break;
+    case START_RUNNING: gameState.playing = true; break;
+    case START_PAUSED: gameState.paused = true; break;
     case START_DEAD:
         gameState.dead = true;
         gameState.snakes = gameState.snakes > 0 ? gameState.snakes : 1;
@@ -191,9 +185,7 @@ void setUpStart(FuzzedDataProvider& in, int* keys)
         gameState.dead = true;
         gameState.snakes = 0;
         break;
-    case START_LEVEL_DONE:
-        gameState.levelDone = true;
-        break;
+    case START_LEVEL_DONE: gameState.levelDone = true; break;
     case START_PAUSED_AND_DEAD:
         gameState.paused = true;
         gameState.dead = true;
@@ -225,12 +217,9 @@ void setUpStart(FuzzedDataProvider& in, int* keys)
 DWORD nextElapsed(FuzzedDataProvider& in)
 {
     switch (in.ConsumeIntegralInRange<int>(0, 7)) {
-    case 6:
-        return in.ConsumeIntegralInRange<DWORD>(0, 60000);
-    case 7:
-        return in.ConsumeIntegral<DWORD>();
-    default:
-        return in.ConsumeIntegralInRange<DWORD>(0, 100);
+    case 6: return in.ConsumeIntegralInRange<DWORD>(0, 60000);
+    case 7: return in.ConsumeIntegral<DWORD>();
+    default: return in.ConsumeIntegralInRange<DWORD>(0, 100);
     }
 }
 

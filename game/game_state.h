@@ -22,23 +22,23 @@ enum {
 
 class GameState {
 public:
-    bool playing;          // the snake runs
-    bool dead;             // death (or game over when snakes is 0) screen
-    bool levelDone;        // level-complete screen
-    bool skillMenu;        // skill menu screen
-    bool bonusVisible;     // the bonus apple shows and can be eaten
-    float appleX;          // the apple's cell
+    bool playing;       // the snake runs
+    bool dead;          // death (or game over when snakes is 0) screen
+    bool levelDone;     // level-complete screen
+    bool skillMenu;     // skill menu screen
+    bool bonusVisible;  // the bonus apple shows and can be eaten
+    float appleX;       // the apple's cell
     float appleY;
-    float bonusX;          // the bonus apple's cell
+    float bonusX;  // the bonus apple's cell
     float bonusY;
-    int points;            // score of the current game
-    int applesNeeded;      // apples the level asks for
-    int applesEaten;       // apples eaten in this level
-    float startInterval;   // step interval at start-up: 0.25 s
-    int skill;             // SKILL_EASY .. SKILL_EXPERT
-    int level;             // current level, from 1
-    int snakes;            // snakes in reserve
-    bool paused;           // pause screen
+    int points;               // score of the current game
+    int applesNeeded;         // apples the level asks for
+    int applesEaten;          // apples eaten in this level
+    float startInterval;      // step interval at start-up: 0.25 s
+    int skill;                // SKILL_EASY .. SKILL_EXPERT
+    int level;                // current level, from 1
+    int snakes;               // snakes in reserve
+    bool paused;              // pause screen
     GLUquadric* appleSphere;  // quadric both apples are drawn with
 
     // Completes the level once applesEaten equals applesNeeded: award, next level, extra snake.
@@ -55,11 +55,11 @@ extern int* hostKeys;           // the shell's key table, 256 entries
 extern float bonusClock;        // playing seconds towards the bonus apple's next show
 extern float bonusShownClock;   // seconds the bonus apple has been showing
 
-extern float fpsFrames;         // frames since the last refresh of fpsValue
-extern float fpsLastTime;       // seconds (of the tick count) of the last refresh
-extern float fpsValue;          // frames of the last measuring period, shown on screen
+extern float fpsFrames;    // frames since the last refresh of fpsValue
+extern float fpsLastTime;  // seconds (of the tick count) of the last refresh
+extern float fpsValue;     // frames of the last measuring period, shown on screen
 
-extern int highScore;           // the best score, kept in "Highscore.hsc"
+extern int highScore;  // the best score, kept in "Highscore.hsc"
 
 // ---------------------------------------------------------------- random cells
 

@@ -112,8 +112,8 @@ static std::string realLocation(const char* path)
         return path;
     }
     char finalPath[MAX_PATH * 2];
-    const DWORD length = GetFinalPathNameByHandleA(handle, finalPath, sizeof finalPath,
-                                                   FILE_NAME_NORMALIZED);
+    const DWORD length =
+        GetFinalPathNameByHandleA(handle, finalPath, sizeof finalPath, FILE_NAME_NORMALIZED);
     CloseHandle(handle);
     if (length == 0 || length >= sizeof finalPath) {
         return path;
@@ -167,8 +167,7 @@ void saveHighScore()
     }
     if (exists) {
         // The old file's hidden, system and archive marks go with the new content.
-        SetFileAttributesA(temporary, attributes & (FILE_ATTRIBUTE_HIDDEN |
-                                                    FILE_ATTRIBUTE_SYSTEM |
+        SetFileAttributesA(temporary, attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                                     FILE_ATTRIBUTE_ARCHIVE));
     }
     if (!MoveFileExA(temporary, target.c_str(),

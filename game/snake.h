@@ -17,27 +17,22 @@ struct Vec3 {
 };
 
 // Headings of the snake.
-enum {
-    DIR_UP = 1,
-    DIR_DOWN = 2,
-    DIR_LEFT = 3,
-    DIR_RIGHT = 4
-};
+enum { DIR_UP = 1, DIR_DOWN = 2, DIR_LEFT = 3, DIR_RIGHT = 4 };
 
 // Room in the body tables; the snake never grows past it.
 enum { SNAKE_MAX_SEGMENTS = 100 };
 
 class Snake {
 public:
-    float stepInterval;                  // seconds between two steps
-    int direction;                       // DIR_UP, DIR_DOWN, DIR_LEFT or DIR_RIGHT
-    float radius;                        // sphere radius; one step is 2 * radius
-    int length;                          // body segments behind the head (head not counted)
-    int stepsTaken;                      // steps since the snake was last placed or reset
-    Vec3 head;                           // position of the head
-    Vec3 body[SNAKE_MAX_SEGMENTS];       // body[0] right behind the head, body[length-1] the tail
-    Vec3 prevBody[SNAKE_MAX_SEGMENTS];   // the live segments at the start of the latest move
-    GLUquadric* sphere;                  // quadric for head and segments; owned by the snake
+    float stepInterval;                 // seconds between two steps
+    int direction;                      // DIR_UP, DIR_DOWN, DIR_LEFT or DIR_RIGHT
+    float radius;                       // sphere radius; one step is 2 * radius
+    int length;                         // body segments behind the head (head not counted)
+    int stepsTaken;                     // steps since the snake was last placed or reset
+    Vec3 head;                          // position of the head
+    Vec3 body[SNAKE_MAX_SEGMENTS];      // body[0] right behind the head, body[length-1] the tail
+    Vec3 prevBody[SNAKE_MAX_SEGMENTS];  // the live segments at the start of the latest move
+    GLUquadric* sphere;                 // quadric for head and segments; owned by the snake
 
     // Places the snake: head at startPos, body[0] one step below, length 3, a new quadric.
     void init(int direction, float radius, const Vec3& startPos, float stepInterval);

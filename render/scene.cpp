@@ -98,8 +98,7 @@ void drawFrameStep(int step)
         glPopMatrix();
         glFlush();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -101,9 +101,9 @@ int openGameWindow(GameWindow& window)
         AdjustWindowRectEx(&rect, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_APPWINDOW);
     }
 
-    window.windowHandle = CreateWindowExA(
-        exStyle, window.identity->className, window.title, style, 0, 0, rect.right - rect.left,
-        rect.bottom - rect.top, NULL, NULL, window.identity->instance, &window);
+    window.windowHandle = CreateWindowExA(exStyle, window.identity->className, window.title, style,
+                                          0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                                          NULL, NULL, window.identity->instance, &window);
     if (!window.windowHandle) {
         return failOpen(window);
     }

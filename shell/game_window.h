@@ -33,23 +33,23 @@ struct AppIdentity {
 
 // The one game window. Owned by WinMain for the whole run and reused for every window.
 struct GameWindow {
-    int* keyTable;              // first of the KeyTable's 256 entries; cleared on every open
-    HWND windowHandle;          // null while there is no window
-    HDC deviceContext;          // the window's own device context, null while none
-    HGLRC renderContext;        // the OpenGL rendering context, null while none
+    int* keyTable;        // first of the KeyTable's 256 entries; cleared on every open
+    HWND windowHandle;    // null while there is no window
+    HDC deviceContext;    // the window's own device context, null while none
+    HGLRC renderContext;  // the OpenGL rendering context, null while none
     const AppIdentity* identity;
-    const char* title;          // the caption
-    int width;                  // wanted client width: 800
-    int height;                 // wanted client height: 600
-    int bitsPerPixel;           // colour depth: 32
-    int fullScreen;             // mode of the window being opened or open; 0 after a failed switch
-    int visible;                // 1 while not minimised; frames run only then
-    DWORD lastTick;             // tick count at the start of the previous frame
+    const char* title;  // the caption
+    int width;          // wanted client width: 800
+    int height;         // wanted client height: 600
+    int bitsPerPixel;   // colour depth: 32
+    int fullScreen;     // mode of the window being opened or open; 0 after a failed switch
+    int visible;        // 1 while not minimised; frames run only then
+    DWORD lastTick;     // tick count at the start of the previous frame
 };
 
 // The fixed caption and the class name.
-extern const char gameTitle[];     // "Sphere Snake"
-extern const char gameClassName[]; // "OpenGL"
+extern const char gameTitle[];      // "Sphere Snake"
+extern const char gameClassName[];  // "OpenGL"
 
 // The cycle repeats while appRunning is non-zero; fullScreenWanted is the mode of the next window.
 extern int appRunning;
@@ -96,7 +96,6 @@ int switchDisplayMode(int width, int height, int bitsPerPixel);
 
 // Releases context, device context and window, and gives the display back; always 1.
 int closeGameWindow(GameWindow& window);
-
 
 // ---------------------------------------------------------------- window procedure
 

@@ -44,8 +44,7 @@ LRESULT CALLBACK gameWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
                 return 0;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -60,8 +59,7 @@ LRESULT CALLBACK gameWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         fullScreenWanted = fullScreenWanted == 1 ? 0 : 1;
         PostMessageA(hwnd, WM_QUIT, 0, 0);
         break;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }

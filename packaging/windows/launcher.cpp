@@ -5,8 +5,11 @@
 // from its own folder there, waits for it and ends with the game's exit code. The program
 // started directly keeps its working folder.
 
+// <windows.h> comes before the other Windows headers.
+// clang-format off
 #include <windows.h>
 #include <shlobj.h>
+// clang-format on
 
 #include <string>
 
@@ -38,13 +41,13 @@ bool ownFolder(std::wstring* folder)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     wchar_t localAppData[MAX_PATH];
-    if (SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
-                         localAppData) != S_OK) {
+    if (SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr,
+                         SHGFP_TYPE_CURRENT, localAppData) != S_OK) {
         return fail(L"Cannot find the folder for local application data.");
     }
     std::wstring data = std::wstring(localAppData) + L"\\Sphere Snake";
@@ -60,8 +63,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(game.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, data.c_str(),
-                        &startup, &process)) {
+    if (!CreateProcessW(game.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        data.c_str(), &startup, &process)) {
         return fail(L"Cannot start " + game + L".");
     }
     CloseHandle(process.hThread);

@@ -8,7 +8,10 @@
 
 FakePlatform fake;
 
-HWND fakeWindowHandle(int serial) { return (HWND)(uintptr_t)(0x1000 + serial); }
+HWND fakeWindowHandle(int serial)
+{
+    return (HWND)(uintptr_t)(0x1000 + serial);
+}
 HDC const fakeDeviceContext = (HDC)(uintptr_t)0x2000;
 HGLRC const fakeRenderContext = (HGLRC)(uintptr_t)0x3000;
 
@@ -31,7 +34,7 @@ std::string format(const char* fmt, ...)
 const int peekLimit = 100000;
 int peeks = 0;
 
-} // namespace
+}  // namespace
 
 void FakePlatform::reset()
 {
@@ -39,21 +42,22 @@ void FakePlatform::reset()
     peeks = 0;
 }
 
-bool FakePlatform::called(const std::string& prefix) const { return indexOf(prefix) >= 0; }
+bool FakePlatform::called(const std::string& prefix) const
+{
+    return indexOf(prefix) >= 0;
+}
 
 int FakePlatform::count(const std::string& prefix) const
 {
     int n = 0;
-    for (const std::string& line : calls)
-        n += line.compare(0, prefix.size(), prefix) == 0;
+    for (const std::string& line : calls) n += line.compare(0, prefix.size(), prefix) == 0;
     return n;
 }
 
 int FakePlatform::indexOf(const std::string& prefix, int from) const
 {
     for (int i = from; i < (int)calls.size(); ++i)
-        if (calls[i].compare(0, prefix.size(), prefix) == 0)
-            return i;
+        if (calls[i].compare(0, prefix.size(), prefix) == 0) return i;
     return -1;
 }
 
@@ -72,8 +76,7 @@ std::vector<std::string> FakePlatform::only(const std::vector<std::string>& pref
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     fake.log(format("MessageBoxA(%s|%s|%s|0x%x)", owner ? "owner" : "none", text, caption, type));
-    if (fake.messageBoxAnswers.empty())
-        return IDOK;
+    if (fake.messageBoxAnswers.empty()) return IDOK;
     int answer = fake.messageBoxAnswers.front();
     fake.messageBoxAnswers.pop_front();
     return answer;
@@ -84,8 +87,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA* c)
     fake.log(format("RegisterClassExA(%s|size=%u|style=0x%x|icon=%s|cursor=%s|brush=%d)",
                     c->lpszClassName, c->cbSize, c->style, c->hIcon ? "yes" : "no",
                     c->hCursor ? "yes" : "no", (int)(intptr_t)c->hbrBackground));
-    if (fake.registerClassFails)
-        return 0;
+    if (fake.registerClassFails) return 0;
     fake.windowProc = c->lpfnWndProc;
     return 0xC001;
 }
@@ -127,8 +129,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR name, DWORD style, 
     fake.log(format("CreateWindowExA(%s|%s|style=0x%x|ex=0x%x|at=%d,%d|%dx%d|parent=%s|menu=%s)",
                     className, name, style, exStyle, x, y, width, height, parent ? "yes" : "no",
                     menu ? "yes" : "no"));
-    if (fake.createWindowFails)
-        return NULL;
+    if (fake.createWindowFails) return NULL;
     HWND hwnd = fakeWindowHandle(++fake.windowsCreated);
     fake.window = hwnd;
     fake.userData = 0;
@@ -157,8 +158,7 @@ BOOL DestroyWindow(HWND hwnd)
     // The window's queued messages die with it, as on Windows.
     for (auto it = fake.queue.begin(); it != fake.queue.end();)
         it = it->hwnd == hwnd ? fake.queue.erase(it) : it + 1;
-    if (fake.window == hwnd)
-        fake.window = nullptr;
+    if (fake.window == hwnd) fake.window = nullptr;
     return TRUE;
 }
 
@@ -170,8 +170,7 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index)
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value)
 {
     fake.log(format("SetWindowLongPtrA(%d)", index));
-    if (hwnd != fake.window || index != GWLP_USERDATA)
-        return 0;
+    if (hwnd != fake.window || index != GWLP_USERDATA) return 0;
     LONG_PTR previous = fake.userData;
     fake.userData = value;
     return previous;
@@ -188,11 +187,9 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT, UINT, UINT remove)
         fake.queue.push_back(quit);
     }
     for (auto it = fake.queue.begin(); it != fake.queue.end(); ++it) {
-        if (hwnd != NULL && it->hwnd != hwnd)
-            continue;
+        if (hwnd != NULL && it->hwnd != hwnd) continue;
         *msg = *it;
-        if (remove & PM_REMOVE)
-            fake.queue.erase(it);
+        if (remove & PM_REMOVE) fake.queue.erase(it);
         return TRUE;
     }
     return FALSE;
@@ -201,16 +198,14 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT, UINT, UINT remove)
 LRESULT DispatchMessageA(const MSG* msg)
 {
     fake.log(format("DispatchMessageA(0x%x)", msg->message));
-    if (msg->hwnd == NULL || msg->hwnd != fake.window || !fake.windowProc)
-        return 0;
+    if (msg->hwnd == NULL || msg->hwnd != fake.window || !fake.windowProc) return 0;
     return fake.windowProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
 BOOL WaitMessage(void)
 {
     fake.log("WaitMessage()");
-    if (fake.onWaitMessage)
-        fake.onWaitMessage();
+    if (fake.onWaitMessage) fake.onWaitMessage();
     return TRUE;
 }
 
@@ -302,14 +297,23 @@ BOOL wglDeleteContext(HGLRC)
     return TRUE;
 }
 
-HFONT CreateFontA(int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
-                  DWORD, LPCSTR)
+HFONT CreateFontA(int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+                  LPCSTR)
 {
     return NULL;
 }
-HGDIOBJ SelectObject(HDC, HGDIOBJ) { return NULL; }
-BOOL DeleteObject(HGDIOBJ) { return TRUE; }
-BOOL wglUseFontBitmapsA(HDC, DWORD, DWORD, DWORD) { return FALSE; }
+HGDIOBJ SelectObject(HDC, HGDIOBJ)
+{
+    return NULL;
+}
+BOOL DeleteObject(HGDIOBJ)
+{
+    return TRUE;
+}
+BOOL wglUseFontBitmapsA(HDC, DWORD, DWORD, DWORD)
+{
+    return FALSE;
+}
 
 DWORD GetTickCount(void)
 {

@@ -19,7 +19,7 @@ struct FakePlatform {
     std::vector<std::string> calls;
 
     // Scripted results.
-    std::deque<int> messageBoxAnswers;      // answers, in order; IDOK when empty
+    std::deque<int> messageBoxAnswers;  // answers, in order; IDOK when empty
     bool registerClassFails = false;
     bool createWindowFails = false;
     bool getDCFails = false;
@@ -34,11 +34,11 @@ struct FakePlatform {
 
     // State.
     std::deque<MSG> queue;
-    WNDPROC windowProc = nullptr;   // the registered class's procedure
-    LONG_PTR userData = 0;          // the window's user-data slot
-    HWND window = nullptr;          // the live window, if any
+    WNDPROC windowProc = nullptr;  // the registered class's procedure
+    LONG_PTR userData = 0;         // the window's user-data slot
+    HWND window = nullptr;         // the live window, if any
     int windowsCreated = 0;
-    int cursorCount = 0;            // ShowCursor's display counter
+    int cursorCount = 0;  // ShowCursor's display counter
 
     // Resets everything to a fresh platform.
     void reset();

@@ -164,10 +164,9 @@ void compileGlyph(FT_Face face, DWORD code, GLuint list, std::vector<GLubyte>& i
 }  // namespace
 
 // Records the request; the glyphs are made when wglUseFontBitmapsA asks for them.
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
-                  LPCSTR faceName)
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR faceName)
 {
     // Width, angles, decorations and the mapping hints do not change a bitmap of codes 32..127.
     (void)width;
@@ -261,8 +260,7 @@ BOOL wglUseFontBitmapsA(HDC deviceContext, DWORD first, DWORD count, DWORD listB
     bool matched = matchFontFile(config, request, file, index);
     FcConfigDestroy(config);
     if (!matched) {
-        std::fprintf(stderr, "wglUseFontBitmapsA: no font matches \"%s\"; no text\n",
-                     request.face);
+        std::fprintf(stderr, "wglUseFontBitmapsA: no font matches \"%s\"; no text\n", request.face);
         return FALSE;
     }
 

@@ -11,7 +11,7 @@ const unsigned char pixels[STANDIN_ICON_SIZE * STANDIN_ICON_SIZE * 4] = {
 #include "resources/icon_pixels.inc"
 };
 
-} // namespace
+}  // namespace
 
 const unsigned char* standinIconPixels()
 {

@@ -68,8 +68,8 @@ int main(int argc, char** argv)
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
     }
-    int result = WinMain(reinterpret_cast<HINSTANCE>(&moduleInstance), nullptr,
-                         &commandLine[0], SW_SHOWNORMAL);
+    int result = WinMain(reinterpret_cast<HINSTANCE>(&moduleInstance), nullptr, &commandLine[0],
+                         SW_SHOWNORMAL);
     std::fflush(nullptr);
     limitShutdown(result);
     SDL_Quit();

@@ -63,27 +63,19 @@ void translateWindowEvent(const SDL_WindowEvent& event)
     StandinWindow* window = standinWindowFromSdlId(event.windowID);
     if (window == nullptr) return;
     switch (event.event) {
-    case SDL_WINDOWEVENT_MINIMIZED:
-        sendSize(window, SIZE_MINIMIZED);
-        break;
-    case SDL_WINDOWEVENT_RESTORED:
-        sendSize(window, SIZE_RESTORED);
-        break;
-    case SDL_WINDOWEVENT_MAXIMIZED:
-        sendSize(window, SIZE_MAXIMIZED);
-        break;
+    case SDL_WINDOWEVENT_MINIMIZED: sendSize(window, SIZE_MINIMIZED); break;
+    case SDL_WINDOWEVENT_RESTORED: sendSize(window, SIZE_RESTORED); break;
+    case SDL_WINDOWEVENT_MAXIMIZED: sendSize(window, SIZE_MAXIMIZED); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
         Uint32 flags = SDL_GetWindowFlags(window->sdl);
         if (flags & SDL_WINDOW_MINIMIZED) break;
-        standinSend(window, WM_SIZE, (flags & SDL_WINDOW_MAXIMIZED) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+        standinSend(window, WM_SIZE,
+                    (flags & SDL_WINDOW_MAXIMIZED) ? SIZE_MAXIMIZED : SIZE_RESTORED,
                     sizeParam(event.data1, event.data2));
         break;
     }
-    case SDL_WINDOWEVENT_CLOSE:
-        standinSend(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-        break;
-    default:
-        break;
+    case SDL_WINDOWEVENT_CLOSE: standinSend(window, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    default: break;
     }
 }
 
@@ -91,12 +83,8 @@ void translate(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        translateKey(event.key);
-        break;
-    case SDL_WINDOWEVENT:
-        translateWindowEvent(event.window);
-        break;
+    case SDL_KEYUP: translateKey(event.key); break;
+    case SDL_WINDOWEVENT: translateWindowEvent(event.window); break;
     case SDL_QUIT:  // a termination signal: a close request to the window
         if (StandinWindow* window = standinFirstWindow()) {
             standinSend(window, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -112,8 +100,7 @@ void translate(const SDL_Event& event)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -132,7 +119,7 @@ bool matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax)
     return msg.message >= filterMin && msg.message <= filterMax;
 }
 
-} // namespace
+}  // namespace
 
 LRESULT standinSend(StandinWindow* window, UINT message, WPARAM wParam, LPARAM lParam)
 {

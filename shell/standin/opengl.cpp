@@ -31,7 +31,7 @@ bool windowHasContext(StandinWindow* window)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 StandinGlSizes standinDefaultGlSizes()
 {

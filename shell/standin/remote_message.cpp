@@ -29,8 +29,8 @@ bool standinNumLockOn(SDL_Window* window)
     return (state.locked_mods & XkbKeysymToModifiers(display, XK_Num_Lock)) != 0;
 }
 
-bool standinReadRemoteMessage(const SDL_Event& event, HWND* window, UINT* message,
-                              WPARAM* wParam, LPARAM* lParam)
+bool standinReadRemoteMessage(const SDL_Event& event, HWND* window, UINT* message, WPARAM* wParam,
+                              LPARAM* lParam)
 {
     const SDL_SysWMmsg* wm = event.syswm.msg;
     if (wm == nullptr || wm->subsystem != SDL_SYSWM_X11) return false;

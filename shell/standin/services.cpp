@@ -11,8 +11,8 @@ namespace {
 
 bool fullScreenActive = false;  // a ChangeDisplaySettingsA switch is in force
 SDL_DisplayMode fullScreenMode;
-int cursorCount = 0;            // the cursor is shown while this is >= 0
-int iconRecord;                 // the address is the icon's handle
+int cursorCount = 0;  // the cursor is shown while this is >= 0
+int iconRecord;       // the address is the icon's handle
 SDL_Surface* iconSurface = nullptr;
 
 // True when SDL's display mode has the bits the request asks for (24 and 32 are one depth:
@@ -58,7 +58,7 @@ void catchHangUp()
     sigaction(SIGHUP, &forward, nullptr);
 }
 
-} // namespace
+}  // namespace
 
 bool standinEnsureVideo()
 {
@@ -100,9 +100,7 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type)
     case 0x10:  // MB_ICONHAND
         flags |= SDL_MESSAGEBOX_ERROR;
         break;
-    case MB_ICONEXCLAMATION:
-        flags |= SDL_MESSAGEBOX_WARNING;
-        break;
+    case MB_ICONEXCLAMATION: flags |= SDL_MESSAGEBOX_WARNING; break;
     default:  // MB_ICONQUESTION, MB_ICONASTERISK and none
         flags |= SDL_MESSAGEBOX_INFORMATION;
         break;
@@ -170,8 +168,8 @@ SDL_Surface* standinIconSurface()
 {
     if (iconSurface == nullptr) {
         iconSurface = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<unsigned char*>(standinIconPixels()), STANDIN_ICON_SIZE,
-            STANDIN_ICON_SIZE, 32, STANDIN_ICON_SIZE * 4, SDL_PIXELFORMAT_RGBA32);
+            const_cast<unsigned char*>(standinIconPixels()), STANDIN_ICON_SIZE, STANDIN_ICON_SIZE,
+            32, STANDIN_ICON_SIZE * 4, SDL_PIXELFORMAT_RGBA32);
     }
     return iconSurface;
 }

@@ -25,22 +25,22 @@ struct StandinGlSizes {
 };
 
 struct StandinWindow {
-    SDL_Window* sdl;           // the SDL window, the client area
-    Uint32 sdlId;              // SDL's window id, to route events
-    unsigned long xWindow;     // the X window id, to accept client messages
-    WNDPROC procedure;         // the class procedure
-    LONG_PTR userData;         // the GWLP_USERDATA slot
+    SDL_Window* sdl;        // the SDL window, the client area
+    Uint32 sdlId;           // SDL's window id, to route events
+    unsigned long xWindow;  // the X window id, to accept client messages
+    WNDPROC procedure;      // the class procedure
+    LONG_PTR userData;      // the GWLP_USERDATA slot
     DWORD style;
     DWORD exStyle;
-    bool shownOnce;            // ShowWindow has shown it at least once
-    int pixelFormat;           // 0 until SetPixelFormat
+    bool shownOnce;                       // ShowWindow has shown it at least once
+    int pixelFormat;                      // 0 until SetPixelFormat
     PIXELFORMATDESCRIPTOR chosenRequest;  // the request ChoosePixelFormat saw last
-    StandinGlSizes glSizes;    // what the SDL window was created with
+    StandinGlSizes glSizes;               // what the SDL window was created with
 };
 
 struct StandinContext {
     SDL_GLContext sdl;
-    StandinWindow* window;     // the window it was created for; null once that is destroyed
+    StandinWindow* window;  // the window it was created for; null once that is destroyed
 };
 
 // Video start-up: SDL's video subsystem, started at first need; false when there is no display.
@@ -78,8 +78,8 @@ bool standinNumLockOn(SDL_Window* window);
 
 // Client messages from other programs: reads an SDL_SYSWMEVENT; true with the message when it
 // is one of ours for one of our windows.
-bool standinReadRemoteMessage(const SDL_Event& event, HWND* window, UINT* message,
-                              WPARAM* wParam, LPARAM* lParam);
+bool standinReadRemoteMessage(const SDL_Event& event, HWND* window, UINT* message, WPARAM* wParam,
+                              LPARAM* lParam);
 // The X window id of an SDL window (0 when it is not an X window).
 unsigned long standinXWindowOf(SDL_Window* window);
 

@@ -53,12 +53,12 @@ Uint32 sdlFlags(DWORD style, DWORD exStyle)
 }
 
 // Makes the SDL window of a record, with its title, icon and place.
-bool makeSdlWindow(StandinWindow* window, const char* title, int x, int y, int width,
-                   int height, Uint32 flags, const StandinGlSizes& sizes)
+bool makeSdlWindow(StandinWindow* window, const char* title, int x, int y, int width, int height,
+                   Uint32 flags, const StandinGlSizes& sizes)
 {
     standinApplyGlSizes(sizes);
-    SDL_Window* sdl = SDL_CreateWindow(title ? title : "", x, y, std::max(width, 1),
-                                       std::max(height, 1), flags);
+    SDL_Window* sdl =
+        SDL_CreateWindow(title ? title : "", x, y, std::max(width, 1), std::max(height, 1), flags);
     if (sdl == nullptr) return false;
     window->sdl = sdl;
     window->sdlId = SDL_GetWindowID(sdl);
@@ -67,7 +67,7 @@ bool makeSdlWindow(StandinWindow* window, const char* title, int x, int y, int w
     return true;
 }
 
-} // namespace
+}  // namespace
 
 StandinWindow* standinFindWindow(HWND handle)
 {
@@ -181,9 +181,8 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL, DWORD)
     return TRUE;
 }
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND, HMENU menu, HINSTANCE instance,
-                     LPVOID param)
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND, HMENU menu, HINSTANCE instance, LPVOID param)
 {
     WindowClass* c = findClass(className);
     if (c == nullptr || !standinEnsureVideo()) return nullptr;

@@ -17,13 +17,9 @@
 // the game (it says so on stderr) counts as prompt, and is counted. Exit code 0 when every
 // exit was prompt and clean.
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,12 +27,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "x_windows.h"
+#include "game_process.h"
+#include "x_driver.h"
 #include "xvfb.h"
 
 namespace {
@@ -53,44 +48,28 @@ double since(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-int ignoreXErrors(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 std::string preload;
 
-pid_t startGame(const char* program, const std::string& folder, const std::string& log)
+// The game in `folder`, with the library of --preload in its LD_PRELOAD (only there: gdb must
+// not have it).
+bool startGame(GameProcess& game, const char* program, const std::string& folder,
+               const std::string& log)
 {
-    const pid_t child = fork();
-    if (child != 0) return child;
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (in < 0 || out < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    if (!preload.empty()) setenv("LD_PRELOAD", preload.c_str(), 1);
-    execl(program, program, static_cast<char*>(nullptr));
-    _exit(127);
-}
-
-void key(Display* dpy, KeySym sym, bool down)
-{
-    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), down ? True : False, CurrentTime);
-    XSync(dpy, False);
+    std::vector<std::string> command;
+    if (!preload.empty()) command = {"env", "LD_PRELOAD=" + preload};
+    command.push_back(program);
+    return game.start(command, folder, log);
 }
 
 // How one run ends.
 enum class Ending { CloseOnMenu, CloseRunning, ClosePaused, CloseDead, F1, Two };
-const char* const endingNames[] = {"close on the skill menu", "close while running",
+const char* const endingNames[] = {"close on the skill menu",   "close while running",
                                    "close on the pause screen", "close after a death",
-                                   "F1 on the pause screen", "'2' on the death screen"};
+                                   "F1 on the pause screen",    "'2' on the death screen"};
 
 struct Outcome {
     bool ok = false;
-    bool cut = false;  // the game cut a stalled library shutdown short
+    bool cut = false;           // the game cut a stalled library shutdown short
     double requestToExit = -1;  // close requests only
     double goneToExit = -1;
     std::string problem;
@@ -98,9 +77,11 @@ struct Outcome {
 
 class Stress {
 public:
-    Stress(Display* dpy, const char* program, std::string folder, std::string stacks,
-           double limit)
-        : dpy_(dpy), program_(program), folder_(std::move(folder)), stacks_(std::move(stacks)),
+    Stress(XDriver& x, const char* program, std::string folder, std::string stacks, double limit)
+        : x_(x),
+          program_(program),
+          folder_(std::move(folder)),
+          stacks_(std::move(stacks)),
           limit_(limit)
     {
     }
@@ -111,27 +92,28 @@ public:
         const std::string log = folder_ + "/game.log";
         std::remove(log.c_str());
         std::remove((folder_ + "/Highscore.hsc").c_str());
-        game_ = startGame(program_, folder_, log);
         exited_ = false;
-        window_ = awaitWindow(60.0);
+        window_ = 0;
+        if (startGame(game_, program_, folder_, log)) {
+            window_ = awaitWindow(60.0);
+        } else {
+            exited_ = true;
+        }
         if (window_ == 0) {
             outcome.problem = "the game window did not show";
             finish();
             return outcome;
         }
-        XSelectInput(dpy_, window_, StructureNotifyMask);
-        XSync(dpy_, False);
+        XSelectInput(x_.display(), window_, StructureNotifyMask);
+        XSync(x_.display(), False);
         gone_ = false;
-        XSetInputFocus(dpy_, window_, RevertToParent, CurrentTime);
+        x_.focus(window_);
 
         Clock::time_point request;
         const bool close = ending != Ending::F1 && ending != Ending::Two;
         switch (ending) {
-        case Ending::CloseOnMenu:
-            break;
-        case Ending::CloseRunning:
-            tap(XK_space);
-            break;
+        case Ending::CloseOnMenu: break;
+        case Ending::CloseRunning: tap(XK_space); break;
         case Ending::ClosePaused:
             tap(XK_space);
             tap(XK_Escape);
@@ -156,9 +138,9 @@ public:
             // that was not seen leaves the skill menu, where '2' only picks a skill: again.
             for (int round = 0; round < 10 && !gone_ && !exited_; ++round) {
                 tap(XK_space);
-                key(dpy_, XK_2, true);
+                x_.pressKey(XK_2);
                 for (int wait = 0; wait < 100 && !gone_ && !exited_; ++wait) watch(0.1);
-                key(dpy_, XK_2, false);
+                x_.releaseKey(XK_2);
             }
             break;
         }
@@ -194,10 +176,11 @@ public:
             finish();
             return outcome;
         }
-        outcome.goneToExit = std::chrono::duration<double>(exitAt_ - (gone_ ? goneAt_ : exitAt_)).count();
+        outcome.goneToExit =
+            std::chrono::duration<double>(exitAt_ - (gone_ ? goneAt_ : exitAt_)).count();
         if (close) outcome.requestToExit = std::chrono::duration<double>(exitAt_ - request).count();
-        if (!WIFEXITED(status_) || WEXITSTATUS(status_) != 0) {
-            outcome.problem = "exit status " + std::to_string(status_);
+        if (code_ != 0) {
+            outcome.problem = "exit code " + std::to_string(code_);
         } else if (outcome.goneToExit > limit_ || outcome.requestToExit > limit_) {
             outcome.problem = "slow exit (stacks saved)";
         } else if (!close && readFile(folder_ + "/Highscore.hsc").empty()) {
@@ -212,17 +195,17 @@ public:
     }
 
 private:
-    Window awaitWindow(double seconds)
+    XWindow awaitWindow(double seconds)
     {
         const Clock::time_point start = Clock::now();
         while (since(start) < seconds) {
-            if (Window box = findXWindow(dpy_, DefaultRootWindow(dpy_), questionTitle, true)) {
-                XSetInputFocus(dpy_, box, RevertToParent, CurrentTime);
+            if (XWindow box = x_.findWindow(questionTitle)) {
+                x_.focus(box);
                 tap(XK_Escape);
             }
-            if (Window w = findXWindow(dpy_, DefaultRootWindow(dpy_), gameTitle, true)) return w;
+            if (XWindow w = x_.findWindow(gameTitle)) return w;
             if (poll()) return 0;
-            usleep(20000);
+            sleepMs(20);
         }
         return 0;
     }
@@ -230,7 +213,7 @@ private:
     // True once the process has ended (its time noted).
     bool poll()
     {
-        if (!exited_ && waitpid(game_, &status_, WNOHANG) == game_) {
+        if (!exited_ && game_.waitExit(0, &code_)) {
             exited_ = true;
             exitAt_ = Clock::now();
         }
@@ -242,9 +225,9 @@ private:
     {
         const Clock::time_point start = Clock::now();
         do {
-            while (XPending(dpy_)) {
+            while (XPending(x_.display())) {
                 XEvent event;
-                XNextEvent(dpy_, &event);
+                XNextEvent(x_.display(), &event);
                 if (!gone_ && (event.type == UnmapNotify || event.type == DestroyNotify) &&
                     event.xany.window == window_) {
                     gone_ = true;
@@ -252,33 +235,21 @@ private:
                 }
             }
             if (poll()) return;
-            pollfd x = {ConnectionNumber(dpy_), POLLIN, 0};
+            pollfd x = {ConnectionNumber(x_.display()), POLLIN, 0};
             ::poll(&x, 1, 2);
         } while (since(start) < seconds);
     }
 
     // A key held for a few frames' time.
-    void tap(KeySym sym)
+    void tap(XKey sym)
     {
-        key(dpy_, sym, true);
+        x_.pressKey(sym);
         watch(0.06);
-        key(dpy_, sym, false);
+        x_.releaseKey(sym);
         watch(0.06);
     }
 
-    void sendClose()
-    {
-        XEvent e;
-        std::memset(&e, 0, sizeof e);
-        e.xclient.type = ClientMessage;
-        e.xclient.window = window_;
-        e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(dpy_, window_, False, NoEventMask, &e);
-        XSync(dpy_, False);
-    }
+    void sendClose() { x_.closeAsWindowManager(window_); }
 
     void saveStacks(int number, Ending ending)
     {
@@ -286,11 +257,11 @@ private:
         const std::string file = stacks_ + "/exit-" + std::to_string(number) + ".txt";
         std::FILE* out = std::fopen(file.c_str(), "w");
         if (out != nullptr) {
-            std::fprintf(out, "%s, %.3f s after the window went\n", endingNames[static_cast<int>(ending)],
-                         gone_ ? since(goneAt_) : -1.0);
+            std::fprintf(out, "%s, %.3f s after the window went\n",
+                         endingNames[static_cast<int>(ending)], gone_ ? since(goneAt_) : -1.0);
             std::fclose(out);
         }
-        const std::string command = "gdb -p " + std::to_string(game_) +
+        const std::string command = "gdb -p " + std::to_string(game_.pid()) +
                                     " -batch -ex 'thread apply all bt' >>'" + file + "' 2>&1";
         if (std::system(command.c_str()) != 0) {
             std::fprintf(stderr, "exit stress: gdb failed for exit %d\n", number);
@@ -301,30 +272,28 @@ private:
     void finish()
     {
         if (!exited_) {
-            kill(game_, SIGKILL);
-            waitpid(game_, &status_, 0);
+            game_.kill();
             exited_ = true;
         }
     }
 
     static std::string readFile(const std::string& path)
     {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        std::string text;
+        ::readFile(path, &text);
+        return text;
     }
 
-    Display* dpy_;
+    XDriver& x_;
     const char* program_;
     std::string folder_;
     std::string stacks_;
     double limit_;
-    pid_t game_ = -1;
-    Window window_ = 0;
+    GameProcess game_;
+    XWindow window_ = 0;
     bool gone_ = false;
     bool exited_ = false;
-    int status_ = 0;
+    int code_ = 0;
     Clock::time_point goneAt_;
     Clock::time_point exitAt_;
 };
@@ -341,7 +310,8 @@ double percentile(std::vector<double> values, double p)
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s PROGRAM CLOSES KEY_EXITS [--stacks DIR] [--limit SECONDS]\n",
+        std::fprintf(stderr,
+                     "usage: %s PROGRAM CLOSES KEY_EXITS [--stacks DIR] [--limit SECONDS]\n",
                      argv[0]);
         return 2;
     }
@@ -356,10 +326,14 @@ int main(int argc, char** argv)
     double limit = 1.0;
     bool expectCut = false;
     for (int i = 4; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--expect-cut") == 0) expectCut = true;
-        else if (i + 1 >= argc) break;
-        else if (std::strcmp(argv[i], "--stacks") == 0) stacks = argv[++i];
-        else if (std::strcmp(argv[i], "--limit") == 0) limit = std::atof(argv[++i]);
+        if (std::strcmp(argv[i], "--expect-cut") == 0)
+            expectCut = true;
+        else if (i + 1 >= argc)
+            break;
+        else if (std::strcmp(argv[i], "--stacks") == 0)
+            stacks = argv[++i];
+        else if (std::strcmp(argv[i], "--limit") == 0)
+            limit = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--preload") == 0) {
             char library[PATH_MAX];
             if (realpath(argv[++i], library) == nullptr) {
@@ -381,14 +355,14 @@ int main(int argc, char** argv)
         return 1;
     }
     if (stacks.empty()) stacks = pattern;
-    Display* dpy = XOpenDisplay(nullptr);
-    if (dpy == nullptr) {
+    // Windows come and go while we look at them: the driver notes such errors and goes on.
+    XDriver x;
+    if (!x.open()) {
         std::fprintf(stderr, "exit stress: cannot open %s\n", xvfb.display().c_str());
         return 1;
     }
-    XSetErrorHandler(ignoreXErrors);
 
-    Stress stress(dpy, program, pattern, stacks, limit);
+    Stress stress(x, program, pattern, stacks, limit);
     std::vector<double> requestTimes, goneTimes;
     int failures = 0;
     int cut = 0;
@@ -408,14 +382,18 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
     }
-    XCloseDisplay(dpy);
-    std::printf("exit stress: %d close requests, %d key exits, %d failed; %d stalled library "
-                "shutdowns cut short\n", closes, keyExits, failures, cut);
-    std::printf("exit stress: close request to process end: median %.3f s, 99th %.3f s, max %.3f s\n",
-                percentile(requestTimes, 0.5), percentile(requestTimes, 0.99),
-                percentile(requestTimes, 1.0));
+    x.close();
+    std::printf(
+        "exit stress: %d close requests, %d key exits, %d failed; %d stalled library "
+        "shutdowns cut short\n",
+        closes, keyExits, failures, cut);
+    std::printf(
+        "exit stress: close request to process end: median %.3f s, 99th %.3f s, max %.3f s\n",
+        percentile(requestTimes, 0.5), percentile(requestTimes, 0.99),
+        percentile(requestTimes, 1.0));
     std::printf("exit stress: window gone to process end: median %.3f s, 99th %.3f s, max %.3f s\n",
-                percentile(goneTimes, 0.5), percentile(goneTimes, 0.99), percentile(goneTimes, 1.0));
+                percentile(goneTimes, 0.5), percentile(goneTimes, 0.99),
+                percentile(goneTimes, 1.0));
     if (failures == 0) {
         std::remove((std::string(pattern) + "/game.log").c_str());
         std::remove((std::string(pattern) + "/Highscore.hsc").c_str());

@@ -84,7 +84,8 @@ void FullScreenWaysOut::playAndLeave(std::initializer_list<WayOutCase> cases)
         ASSERT_NO_FATAL_FAILURE(answerStartQuestion(true));
         ASSERT_NE(waitForGameWindow(), 0u);
         Shot menu;
-        ASSERT_TRUE(waitForScreen(GameScreen::SkillMenu, 15000, std::string(c.name) + "-menu", &menu));
+        ASSERT_TRUE(
+            waitForScreen(GameScreen::SkillMenu, 15000, std::string(c.name) + "-menu", &menu));
         EXPECT_TRUE(waitForDisplayMode("800x600")) << "the display runs " << displayMode();
         if (first) {
             expectFullScreenGame(x, gameWindow, displayMode());
@@ -115,14 +116,17 @@ void FullScreenWaysOut::playAndLeave(std::initializer_list<WayOutCase> cases)
         case WayOut::Term:
         case WayOut::Interrupt:
         case WayOut::HangUp: {
-            int signal = c.way == WayOut::Term ? SIGTERM : c.way == WayOut::Interrupt ? SIGINT : SIGHUP;
+            int signal = c.way == WayOut::Term        ? SIGTERM
+                         : c.way == WayOut::Interrupt ? SIGINT
+                                                      : SIGHUP;
             ASSERT_EQ(::kill(game.pid(), signal), 0);
             code = waitForExit();
             break;
         }
         }
         EXPECT_EQ(code, 0);
-        EXPECT_TRUE(waitForDisplayMode("1024x768")) << "after the game the display runs " << displayMode();
+        EXPECT_TRUE(waitForDisplayMode("1024x768"))
+            << "after the game the display runs " << displayMode();
     }
 }
 
@@ -133,7 +137,8 @@ TEST_F(FullScreenWaysOut, YesRunsTheDisplayAt800x600AndTheGamesExitsGiveTheDeskt
 
 TEST_F(FullScreenWaysOut, TerminationSignalsInFullScreenGiveTheDesktopModeBack)
 {
-    playAndLeave({{WayOut::Term, "sigterm"}, {WayOut::Interrupt, "sigint"}, {WayOut::HangUp, "sighup"}});
+    playAndLeave(
+        {{WayOut::Term, "sigterm"}, {WayOut::Interrupt, "sigint"}, {WayOut::HangUp, "sighup"}});
 }
 
 TEST_F(FullScreen, TheSwitchMessageGoesWindowedWithTheDesktopModeAndBackToFullScreen)
@@ -189,7 +194,8 @@ TEST_F(FullScreen, LosingTheFocusMinimisesTheGameWithTheDesktopModeUntilItIsRest
     // The player clicks into the game, which so has the keyboard focus (a window manager may
     // only offer it); the snake takes a step or two while the game learns of it.
     x.focus(gameWindow);
-    ASSERT_TRUE(waitFor([&] { return x.inputFocus() == gameWindow; }, 5000)) << "the game has no focus";
+    ASSERT_TRUE(waitFor([&] { return x.inputFocus() == gameWindow; }, 5000))
+        << "the game has no focus";
     SceneView before;
     ASSERT_TRUE(waitForShot(
         [&](const Shot& s) {
@@ -275,4 +281,4 @@ TEST_F(FullScreen, ADisplayWithout800x600MakesTheGameRunWindowed)
     EXPECT_EQ(waitForExit(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -10,17 +10,16 @@
 
 #include <X11/keysym.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #ifndef SPHERE_SNAKE_EXE
 #error "SPHERE_SNAKE_EXE must name the game's executable"
@@ -49,7 +48,8 @@ const GlyphSet& screenGlyphs()
         std::string error;
         if (!loadDumpedGlyphs(SNAKE_WINE_PREFIX "/glyphs", &glyphs, &error)) {
             glyphs = GlyphSet();
-            std::fprintf(stderr, "the Windows build's glyphs cannot be loaded: %s\n", error.c_str());
+            std::fprintf(stderr, "the Windows build's glyphs cannot be loaded: %s\n",
+                         error.c_str());
         }
     }
     return glyphs;
@@ -80,13 +80,13 @@ const int longestBlockLine = 300;  // pixels: 32 characters of the 16-pixel bold
 
 void makeFolders(const std::string& path)
 {
-    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         mkdir(path.substr(0, slash).c_str(), 0755);
         if (slash == std::string::npos) break;
     }
 }
 
-} // namespace
+}  // namespace
 
 bool playedUnderWine()
 {
@@ -258,7 +258,7 @@ int blockRight(const Projection& view)
     return static_cast<int>(px);
 }
 
-} // namespace
+}  // namespace
 
 LineReading readHudLine(const Shot& shot, const Projection& view, double y)
 {
@@ -289,17 +289,16 @@ LineReading readBlockLine(const Shot& shot, const Projection& view, double y)
 HeadsUp readHeadsUp(const Shot& shot, const Projection& view)
 {
     static const double rows[7] = {5.5, 4.5, 3.5, 2.5, 1.5, -1.5, -2.5};
-    static const char* const labels[7] = {"FPS: ", "Points: ", "Snakes: ", "Level: ",
-                                          "Highscore: ", "Apples left: ", "Apples: "};
+    static const char* const labels[7] = {
+        "FPS: ", "Points: ", "Snakes: ", "Level: ", "Highscore: ", "Apples left: ", "Apples: "};
     HeadsUp hud;
-    int* values[7] = {&hud.fps, &hud.points, &hud.snakes, &hud.level, &hud.best,
-                      &hud.applesLeft, &hud.apples};
+    int* values[7] = {&hud.fps,  &hud.points,     &hud.snakes, &hud.level,
+                      &hud.best, &hud.applesLeft, &hud.apples};
     InkImage ink = textInk(shot, view);
     hud.ok = true;
     for (int i = 0; i < 7; ++i) {
         LinePlace place = placeOf(view, 5, rows[i], view.width);
-        LineReading line =
-            readLine(screenGlyphs(), ink, place.area, place.penX, place.baseline);
+        LineReading line = readLine(screenGlyphs(), ink, place.area, place.penX, place.baseline);
         hud.lines[i] = line.ok ? line.text : "?";
         if (!hud.ok) continue;
         const std::string label = asPrinted(labels[i]);
@@ -345,7 +344,8 @@ void GameSession::SetUp()
     setenv("LC_ALL", "C.UTF-8", 1);
     struct stat mark;
     ASSERT_EQ(stat(SNAKE_WINE_PREFIX "/prefix-ready", &mark), 0)
-        << "the Wine prefix " SNAKE_WINE_PREFIX " is not prepared (the test windows.prefix does it)";
+        << "the Wine prefix " SNAKE_WINE_PREFIX
+           " is not prepared (the test windows.prefix does it)";
 #endif
 }
 
@@ -369,8 +369,7 @@ void GameSession::TearDown()
     if (windowManager > 0) {
         kill(windowManager, SIGTERM);
         int status;
-        while (waitpid(windowManager, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(windowManager, &status, 0) < 0 && errno == EINTR) {}
         windowManager = -1;
     }
     xvfb.stop();
@@ -512,12 +511,11 @@ XWindow GameSession::waitForGameWindow(int timeoutMs, XWindow other)
             std::vector<std::string>{"wine", SNAKE_WINDOWS_TOOLS "/PostToGame.exe", "wait",
                                      wineExitFile},
             workDir, log);
-        bool holding = exitWatched && waitFor(
-                                          [&] {
-                                              return readFile(log, &said) &&
-                                                     said.find("watching") != std::string::npos;
-                                          },
-                                          10000, 50);
+        bool holding =
+            exitWatched &&
+            waitFor(
+                [&] { return readFile(log, &said) && said.find("watching") != std::string::npos; },
+                10000, 50);
         // Without it the exit code comes from Wine's process alone (see exitCodeOf).
         if (!holding) {
             std::fprintf(stderr, "note: the exit watcher does not hold the game (see %s)\n",
@@ -554,9 +552,9 @@ void GameSession::postToGame(const std::string& what)
     std::snprintf(name, sizeof name, "/post-to-game-%02d.log", ++shotNumber);
     postLog = outDir + name;
     postWhat = what;
-    postStarted = poster.start(
-        std::vector<std::string>{"wine", SNAKE_WINDOWS_TOOLS "/PostToGame.exe", what}, workDir,
-        postLog);
+    postStarted =
+        poster.start(std::vector<std::string>{"wine", SNAKE_WINDOWS_TOOLS "/PostToGame.exe", what},
+                     workDir, postLog);
     EXPECT_TRUE(postStarted) << "cannot start PostToGame.exe";
 #else
     ADD_FAILURE() << "no Windows programs in this layer: " << what;

@@ -7,10 +7,10 @@
 // the fixture's.
 #pragma once
 
+#include "dummy_xorg.h"
 #include "game_process.h"
 #include "glyph_reader.h"
 #include "picture.h"
-#include "dummy_xorg.h"
 #include "x_driver.h"
 #include "xvfb.h"
 

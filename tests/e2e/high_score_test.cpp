@@ -16,8 +16,8 @@ protected:
     {
         HeadsUp hud = readHeadsUp(menu, view());
         if (hud.ok && hud.best == best) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "not \"Highscore: " << best << "\": read "
-                                             << describe(hud) << " " << hud.error;
+        return ::testing::AssertionFailure()
+               << "not \"Highscore: " << best << "\": read " << describe(hud) << " " << hud.error;
     }
 };
 
@@ -65,4 +65,4 @@ TEST_F(HighScore, TheStoredBestScoreShowsAndDamagedFilesDoNotStopTheGame)
     EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
-} // namespace
+}  // namespace

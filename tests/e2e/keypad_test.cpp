@@ -52,4 +52,4 @@ TEST_F(Keypad, WithNumLockOffTheKeypadSteersAndWithNumLockOnItDoesNot)
     EXPECT_EQ(waitForExit(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -148,4 +148,4 @@ TEST_F(BonusApple, ShowsAfterTenSecondsOfRunningPlayForThreeSeconds)
     EXPECT_EQ(waitForExit(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -195,8 +195,8 @@ int applesNeeded(int level)
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure()
-           << "from \"" << describe(before) << "\" to \"" << describe(after) << "\" ("
-           << eaten << " apples eaten, " << rest << " points more, the bonus apple "
+           << "from \"" << describe(before) << "\" to \"" << describe(after) << "\" (" << eaten
+           << " apples eaten, " << rest << " points more, the bonus apple "
            << (bonusShowsAfter ? "still shows" : "does not show") << "; "
            << applesNeeded(after.level) - after.apples << " apples left)";
 }
@@ -257,8 +257,8 @@ TEST_F(Play, ABotFinishesTheFirstLevelThenQuitsFromThePauseScreenAndTheScoreIsSa
             ASSERT_TRUE(lost.ok) << lost.error;
             EXPECT_EQ(lost.snakes, hud.snakes) << describe(lost);
             Shot next;
-            ASSERT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "bot-continues",
-                                           &next));
+            ASSERT_TRUE(
+                holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "bot-continues", &next));
             HeadsUp after = readHeadsUp(next, v);
             ASSERT_TRUE(after.ok) << after.error;
             EXPECT_EQ(after.snakes, lost.snakes - 1) << describe(after);
@@ -294,8 +294,8 @@ TEST_F(Play, ABotFinishesTheFirstLevelThenQuitsFromThePauseScreenAndTheScoreIsSa
         sleepMs(10);
     }
     hold(0);
-    ASSERT_FALSE(levelDone.empty()) << "the bot did not finish level 1 in 100 s; the screen read "
-                                    << describe(hud);
+    ASSERT_FALSE(levelDone.empty())
+        << "the bot did not finish level 1 in 100 s; the screen read " << describe(hud);
     EXPECT_GT(readings, 5);
 
     // Level 2 is next: the figure the screen shows for Easy, no award in the points, and 15
@@ -440,4 +440,4 @@ TEST_F(Play, GameOverAndTheTwoExitsOfTheDeathScreen)
     EXPECT_EQ(waitForExit(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -13,15 +13,8 @@
 // GL error on stderr. The start-up question is answered No (Escape), a "Mode Switch Failed"
 // box OK. '2' and F1 would end the game and are never pressed; should the game still end with
 // exit code 0, it is started again and the run counted. Exit code 0 when the soak passed.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,12 +24,12 @@
 #include <cstring>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "game_process.h"
 #include "shell/standin/remote_message.h"
-#include "x_windows.h"
+#include "x_driver.h"
 #include "xvfb.h"
 
 namespace {
@@ -53,64 +46,40 @@ const long switchMessage = 0x0401;  // WM_USER + 1
 const double maxGrowthPerSwitchKb = 160.0;
 
 // Keys pressed at random: the game's own (less '2' and F1), and a few it ignores.
-const KeySym playKeys[] = {XK_Up, XK_Down, XK_Left, XK_Right, XK_Up,     XK_Down, XK_Left,
-                           XK_Right, XK_space, XK_space, XK_Escape, XK_1,  XK_3,   XK_a,
-                           XK_F5,    XK_Tab,   XK_Shift_L, XK_KP_Enter, XK_Delete};
+const XKey playKeys[] = {XK_Up,    XK_Down,  XK_Left,    XK_Right,    XK_Up,    XK_Down, XK_Left,
+                         XK_Right, XK_space, XK_space,   XK_Escape,   XK_1,     XK_3,    XK_a,
+                         XK_F5,    XK_Tab,   XK_Shift_L, XK_KP_Enter, XK_Delete};
 
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Window ids vanish under us during a switch; such errors are expected and ignored.
-int ignoreXErrors(Display*, XErrorEvent*)
+// Gives the window the focus and taps a key on it.
+void tap(XDriver& x, XWindow target, XKey key)
 {
-    return 0;
-}
-
-void tap(Display* dpy, Window target, KeySym key)
-{
-    XSetInputFocus(dpy, target, RevertToParent, CurrentTime);
-    const KeyCode code = XKeysymToKeycode(dpy, key);
-    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
-    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
-    XSync(dpy, False);
-}
-
-// A client message to the game window: ours (the atom and format the stand-in reads) or junk.
-void sendClientMessage(Display* dpy, Window target, const char* atom, int format, long number,
-                       long wParam, long lParam)
-{
-    XEvent e;
-    std::memset(&e, 0, sizeof e);
-    e.xclient.type = ClientMessage;
-    e.xclient.window = target;
-    e.xclient.message_type = XInternAtom(dpy, atom, False);
-    e.xclient.format = format;
-    e.xclient.data.l[0] = number;
-    e.xclient.data.l[1] = wParam;
-    e.xclient.data.l[2] = lParam;
-    XSendEvent(dpy, target, False, NoEventMask, &e);
-    XSync(dpy, False);
+    x.focus(target);
+    x.tapKey(key, 0);
 }
 
 // Junk another program might send: wrong atoms, formats and message numbers, random data.
-void sendJunk(Display* dpy, Window target, std::mt19937& random)
+void sendJunk(XDriver& x, XWindow target, std::mt19937& random)
 {
-    const long numbers[] = {0x0012 /* WM_QUIT */, 0x0010 /* WM_CLOSE */, 0x0100 /* key */,
-                            0x03FF, 0x0400, 0x0402, 0xBFFF, 0xC000, -1,
+    const long numbers[] = {0x0012 /* WM_QUIT */,
+                            0x0010 /* WM_CLOSE */,
+                            0x0100 /* key */,
+                            0x03FF,
+                            0x0400,
+                            0x0402,
+                            0xBFFF,
+                            0xC000,
+                            -1,
                             static_cast<long>(random()) << 20};
     const long number = numbers[random() % (sizeof numbers / sizeof numbers[0])];
     switch (random() % 3) {
-    case 0:
-        sendClientMessage(dpy, target, STANDIN_MESSAGE_ATOM, 32, number, random(), random());
-        break;
-    case 1:
-        sendClientMessage(dpy, target, STANDIN_MESSAGE_ATOM, 8, switchMessage, random(), 0);
-        break;
-    default:
-        sendClientMessage(dpy, target, "SOMEBODY_ELSES_MESSAGE", 32, switchMessage, 0, 0);
-        break;
+    case 0: x.sendMessage(target, STANDIN_MESSAGE_ATOM, 32, number, random(), random()); break;
+    case 1: x.sendMessage(target, STANDIN_MESSAGE_ATOM, 8, switchMessage, random(), 0); break;
+    default: x.sendMessage(target, "SOMEBODY_ELSES_MESSAGE", 32, switchMessage, 0, 0); break;
     }
 }
 
@@ -126,56 +95,39 @@ long residentKb(pid_t pid)
     return -1;
 }
 
-pid_t startGame(const char* program, const std::string& folder, const std::string& log)
+// The game in `folder`, with MESA_DEBUG=1, its output appended to what `output` holds: a
+// restarted game's log starts empty, so what the runs before wrote is kept there.
+bool startGame(GameProcess& game, const char* program, const std::string& folder,
+               const std::string& log, std::string* output)
 {
-    const pid_t child = fork();
-    if (child != 0) {
-        return child;
-    }
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (in < 0 || out < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    setenv("MESA_DEBUG", "1", 1);
-    execl(program, program, static_cast<char*>(nullptr));
-    _exit(127);
+    std::string earlier;
+    if (readFile(log, &earlier)) *output += earlier;
+    return game.start(std::vector<std::string>{"env", "MESA_DEBUG=1", program}, folder, log);
 }
 
 // Answers the boxes until the game window shows; 0 when it does not within the time.
-Window waitForGame(Display* dpy, pid_t game, double timeoutSeconds)
+XWindow waitForGame(XDriver& x, GameProcess& game, double timeoutSeconds)
 {
     const Clock::time_point start = Clock::now();
     while (secondsSince(start) < timeoutSeconds) {
-        if (Window box = findXWindow(dpy, DefaultRootWindow(dpy), questionTitle, true)) {
-            tap(dpy, box, XK_Escape);
-        }
-        if (Window box = findXWindow(dpy, DefaultRootWindow(dpy), errorTitle, true)) {
-            tap(dpy, box, XK_Return);
-        }
-        if (Window window = findXWindow(dpy, DefaultRootWindow(dpy), gameTitle, true)) {
-            return window;
-        }
-        if (waitpid(game, nullptr, WNOHANG) == game) {
-            return 0;
-        }
-        usleep(100000);
+        if (XWindow box = x.findWindow(questionTitle)) tap(x, box, XK_Escape);
+        if (XWindow box = x.findWindow(errorTitle)) tap(x, box, XK_Return);
+        if (XWindow window = x.findWindow(gameTitle)) return window;
+        if (!game.running()) return 0;
+        sleepMs(100);
     }
     return 0;
 }
 
-std::string describeStatus(int status)
+// An exit code of GameProcess (128 + the signal for a killed process).
+std::string describeExit(int code)
 {
     char text[64];
-    if (WIFEXITED(status)) {
-        std::snprintf(text, sizeof text, "exit code %d", WEXITSTATUS(status));
-    } else if (WIFSIGNALED(status)) {
-        std::snprintf(text, sizeof text, "killed by signal %d (%s)", WTERMSIG(status),
-                      strsignal(WTERMSIG(status)));
+    if (code > 128) {
+        std::snprintf(text, sizeof text, "killed by signal %d (%s)", code - 128,
+                      strsignal(code - 128));
     } else {
-        std::snprintf(text, sizeof text, "status %d", status);
+        std::snprintf(text, sizeof text, "exit code %d", code);
     }
     return text;
 }
@@ -185,7 +137,8 @@ std::string describeStatus(int status)
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s PROGRAM SECONDS SWITCHES [--no-rss-check] [--verbose] [--seed N]\n",
+        std::fprintf(stderr,
+                     "usage: %s PROGRAM SECONDS SWITCHES [--no-rss-check] [--verbose] [--seed N]\n",
                      argv[0]);
         return 2;
     }
@@ -224,20 +177,21 @@ int main(int argc, char** argv)
     const std::string folder = pattern;
     const std::string log = folder + "/game.log";
 
-    Display* dpy = XOpenDisplay(nullptr);
-    if (dpy == nullptr) {
+    // Window ids vanish under us during a switch; the driver notes such errors and goes on.
+    XDriver x;
+    if (!x.open()) {
         std::fprintf(stderr, "soak: cannot open %s\n", xvfb.display().c_str());
         return 1;
     }
-    XSetErrorHandler(ignoreXErrors);
 
     int runs = 1;
-    pid_t game = startGame(program, folder, log);
-    Window window = waitForGame(dpy, game, 120.0);
+    std::string output;  // what the game wrote in the runs before this one
+    GameProcess game;
+    XWindow window = 0;
+    if (startGame(game, program, folder, log, &output)) window = waitForGame(x, game, 120.0);
     if (window == 0) {
         std::fprintf(stderr, "soak: the game window did not show (log in %s)\n", log.c_str());
-        kill(game, SIGKILL);
-        waitpid(game, nullptr, 0);
+        game.kill();
         return 1;
     }
 
@@ -258,7 +212,7 @@ int main(int argc, char** argv)
     // warm-up against that of the last ten; a short run's warm-up ends after its last switch.
     const double warmUp = seconds < 300 ? switchEnd : std::max(30.0, seconds / 10.0);
     std::vector<long> afterWarmUp;
-    long firstRss = residentKb(game);
+    long firstRss = residentKb(game.pid());
     double nextSample = 1.0;
     double lastSwitch = 0.0;
     std::vector<std::vector<long>> perSwitch(1);  // samples after 0, 1, 2, ... switches
@@ -271,69 +225,70 @@ int main(int argc, char** argv)
     std::string failure;
 
     struct Held {
-        KeySym key;
+        XKey key;
         double until;
     };
     std::vector<Held> held;
 
     while (secondsSince(start) < seconds) {
         const double now = secondsSince(start);
-        int status = 0;
-        if (waitpid(game, &status, WNOHANG) == game) {
-            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        int code = 0;
+        if (game.waitExit(0, &code)) {
+            if (code == 0) {
                 // A normal end (a key sequence we did not foresee): play on in a new run.
                 ++runs;
                 held.clear();
-                game = startGame(program, folder, log);
-                window = waitForGame(dpy, game, 120.0);
+                window = 0;
+                if (startGame(game, program, folder, log, &output)) {
+                    window = waitForGame(x, game, 120.0);
+                }
                 if (window == 0) {
                     failure = "the game window did not show again";
                     failed = true;
                     break;
                 }
                 afterWarmUp.clear();  // memory is measured per process
-                restarted = true;  // the switches so far were another process's
+                restarted = true;     // the switches so far were another process's
                 continue;
             }
-            failure = "the game ended: " + describeStatus(status);
+            failure = "the game ended: " + describeExit(code);
             failed = true;
-            game = -1;
             break;
         }
 
         // The window is a new one after every switch: look it up again.
-        if (Window current = findXWindow(dpy, DefaultRootWindow(dpy), gameTitle, true)) {
+        if (XWindow current = x.findWindow(gameTitle)) {
             window = current;
         }
-        if (Window box = findXWindow(dpy, DefaultRootWindow(dpy), errorTitle, true)) {
-            tap(dpy, box, XK_Return);
+        if (XWindow box = x.findWindow(errorTitle)) {
+            tap(x, box, XK_Return);
         }
 
         for (auto it = held.begin(); it != held.end();) {
             if (it->until <= now) {
-                XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, it->key), False, CurrentTime);
+                x.releaseKey(it->key);
                 it = held.erase(it);
             } else {
                 ++it;
             }
         }
         if (held.size() < 3) {
-            const KeySym key = playKeys[random() % (sizeof playKeys / sizeof playKeys[0])];
-            const bool alreadyHeld = std::any_of(held.begin(), held.end(),
-                                                 [&](const Held& h) { return h.key == key; });
+            const XKey key = playKeys[random() % (sizeof playKeys / sizeof playKeys[0])];
+            const bool alreadyHeld =
+                std::any_of(held.begin(), held.end(), [&](const Held& h) { return h.key == key; });
             if (!alreadyHeld) {
-                XSetInputFocus(dpy, window, RevertToParent, CurrentTime);
-                XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, key), True, CurrentTime);
+                x.focus(window);
+                x.pressKey(key);
                 held.push_back(Held{key, now + 0.01 * static_cast<double>(1 + random() % 40)});
                 ++keyPresses;
             }
         }
         if (random() % 50 == 0) {
-            sendJunk(dpy, window, random);
+            sendJunk(x, window, random);
             ++junkSent;
         }
         if (switchesSent < switches && now >= nextSwitch) {
-            sendClientMessage(dpy, window, STANDIN_MESSAGE_ATOM, 32, switchMessage, 0, 0);
+            x.sendSwitchScreenMode(window);
             ++switchesSent;
             perSwitch.emplace_back();
             lastSwitch = now;
@@ -341,56 +296,39 @@ int main(int argc, char** argv)
         }
         if (now >= nextSwitchSample) {
             if (now - lastSwitch >= 0.5 || switchesSent == 0) {
-                const long rss = residentKb(game);
+                const long rss = residentKb(game.pid());
                 if (rss > 0) perSwitch.back().push_back(rss);
             }
             nextSwitchSample += 0.1;
         }
-        XSync(dpy, False);
-
         if (now >= nextSample) {
-            const long rss = residentKb(game);
+            const long rss = residentKb(game.pid());
             if (now >= warmUp && rss > 0) afterWarmUp.push_back(rss);
-            if (verbose) std::printf("soak: %4.0f s  VmRSS %ld kB  switches %d\n", now, rss, switchesSent);
+            if (verbose)
+                std::printf("soak: %4.0f s  VmRSS %ld kB  switches %d\n", now, rss, switchesSent);
             nextSample += 1.0;
         }
-        usleep(20000);
+        sleepMs(20);
     }
     for (const Held& h : held) {
-        XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, h.key), False, CurrentTime);
+        x.releaseKey(h.key);
     }
-    XSync(dpy, False);
 
     // Ends the game as a player closing the window would, and expects a clean exit.
-    int exitStatus = 0;
     if (!failed) {
-        Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
-        Atom deleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-        XEvent e;
-        std::memset(&e, 0, sizeof e);
-        e.xclient.type = ClientMessage;
-        e.xclient.window = window;
-        e.xclient.message_type = protocols;
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(deleteWindow);
-        e.xclient.data.l[1] = CurrentTime;
         const Clock::time_point closing = Clock::now();
         bool ended = false;
+        int code = 0;
         while (!ended && secondsSince(closing) < 60.0) {
-            XSendEvent(dpy, window, False, NoEventMask, &e);
-            XSync(dpy, False);
-            for (int i = 0; i < 20 && !ended; ++i) {
-                ended = waitpid(game, &exitStatus, WNOHANG) == game;
-                if (!ended) usleep(50000);
-            }
+            x.closeAsWindowManager(window);
+            ended = game.waitExit(1000, &code);
         }
         if (!ended) {
             failure = "the game did not end when its window was closed";
             failed = true;
-            kill(game, SIGKILL);
-            waitpid(game, nullptr, 0);
-        } else if (!WIFEXITED(exitStatus) || WEXITSTATUS(exitStatus) != 0) {
-            failure = "closing the window ended the game with " + describeStatus(exitStatus);
+            game.kill();
+        } else if (code != 0) {
+            failure = "closing the window ended the game with " + describeExit(code);
             failed = true;
         }
     }
@@ -409,9 +347,10 @@ int main(int argc, char** argv)
     }
     std::printf("soak: %.0f s, %d run(s), %ld key presses, %d switches, %ld junk messages\n",
                 secondsSince(start), runs, keyPresses, switchesSent, junkSent);
-    std::printf("soak: VmRSS at start %ld kB; after the warm-up (%.0f s) median %ld kB; at the "
-                "end median %ld kB; range after the warm-up %ld..%ld kB (%zu samples)\n",
-                firstRss, warmUp, early, late, lowest, highest, afterWarmUp.size());
+    std::printf(
+        "soak: VmRSS at start %ld kB; after the warm-up (%.0f s) median %ld kB; at the "
+        "end median %ld kB; range after the warm-up %ld..%ld kB (%zu samples)\n",
+        firstRss, warmUp, early, late, lowest, highest, afterWarmUp.size());
     if (!failed && checkRss && (afterWarmUp.size() < 10 || late - early > 1024)) {
         failure = "resident memory grew by more than 1 MB after the warm-up";
         failed = true;
@@ -428,7 +367,8 @@ int main(int argc, char** argv)
         std::vector<long> samples = perSwitch[k];
         if (samples.size() < 2) continue;
         std::sort(samples.begin(), samples.end());
-        levels.emplace_back(static_cast<double>(k), static_cast<double>(samples[samples.size() / 2]));
+        levels.emplace_back(static_cast<double>(k),
+                            static_cast<double>(samples[samples.size() / 2]));
     }
     std::vector<double> slopes;
     for (size_t i = 0; i < levels.size(); ++i) {
@@ -448,11 +388,14 @@ int main(int argc, char** argv)
             std::vector<long> samples = perSwitch[k];
             if (samples.empty()) continue;
             std::sort(samples.begin(), samples.end());
-            std::printf("soak: after %2zu switches median VmRSS %ld kB\n", k, samples[samples.size() / 2]);
+            std::printf("soak: after %2zu switches median VmRSS %ld kB\n", k,
+                        samples[samples.size() / 2]);
         }
     }
-    std::printf("soak: resident memory against switches: %+.0f kB per switch over switches %zu "
-                "to %zu\n", perSwitchKb, firstLevel, perSwitch.size() - 1);
+    std::printf(
+        "soak: resident memory against switches: %+.0f kB per switch over switches %zu "
+        "to %zu\n",
+        perSwitchKb, firstLevel, perSwitch.size() - 1);
     if (!failed && checkRss && switches >= 5 && !restarted) {
         // A loaded machine may run the loop too slowly to sample after every switch; half of
         // the levels still draw a line.
@@ -467,17 +410,17 @@ int main(int argc, char** argv)
     }
 
     // Anything the game or Mesa wrote is a finding: the game itself writes nothing.
-    std::ifstream logFile(log);
-    std::stringstream logText;
-    logText << logFile.rdbuf();
-    if (!logText.str().empty()) {
-        std::printf("soak: the game wrote:\n%s\n", logText.str().c_str());
+    std::string lastRun;
+    readFile(log, &lastRun);
+    output += lastRun;
+    if (!output.empty()) {
+        std::printf("soak: the game wrote:\n%s\n", output.c_str());
         if (!failed) {
             failure = "the game wrote to stdout or stderr";
             failed = true;
         }
     }
-    XCloseDisplay(dpy);
+    x.close();
     if (!failed) {
         std::remove(log.c_str());
         std::remove((folder + "/Highscore.hsc").c_str());

@@ -88,8 +88,8 @@ TEST_F(FirstFrame, ShowsTheSkillMenuTheHeadsUpDisplayAndAFreshGame)
     Projection v = view();
     Shot first;
     // The first shot with a picture in it.
-    ASSERT_TRUE(waitForShot([](const Shot& s) { return litPixels(s) > 1000; }, 15000, "first",
-                            &first));
+    ASSERT_TRUE(
+        waitForShot([](const Shot& s) { return litPixels(s) > 1000; }, 15000, "first", &first));
     ColourMap map = classify(first);
     if (readScreen(first, v) != GameScreen::SkillMenu) {
         // The window may have been caught before its first complete frame: take the next.
@@ -97,8 +97,7 @@ TEST_F(FirstFrame, ShowsTheSkillMenuTheHeadsUpDisplayAndAFreshGame)
         map = classify(first);
     }
     for (double y : hudLines) {
-        EXPECT_GE(inkIn(first, v, hudRow(v, y)), INK_PRESENT)
-            << "no heads-up line at y = " << y;
+        EXPECT_GE(inkIn(first, v, hudRow(v, y)), INK_PRESENT) << "no heads-up line at y = " << y;
     }
     for (double y : {0.5, -0.5, -3.5}) {
         EXPECT_LT(inkIn(first, v, hudRow(v, y)), INK_PRESENT)
@@ -115,8 +114,9 @@ TEST_F(FirstFrame, ShowsTheSkillMenuTheHeadsUpDisplayAndAFreshGame)
     EXPECT_LE(hud.apples, 1) << describe(hud);
     EXPECT_EQ(hud.points, 10 * hud.apples) << describe(hud);
     EXPECT_EQ(hud.applesLeft, 5 - hud.apples) << describe(hud);
-    const char* menu[] = {"Choose your Skill:", "1. Normal", "2. Hard", "3. Expert",
-                          "Current Skill: Easy", "Press SPACE to start...", ""};
+    const char* menu[] = {
+        "Choose your Skill:",      "1. Normal", "2. Hard", "3. Expert", "Current Skill: Easy",
+        "Press SPACE to start...", ""};
     for (int row = 0; row < 7; ++row) {
         EXPECT_TRUE(blockLineIs(first, v, 3 - row, menu[row]));
     }
@@ -139,8 +139,8 @@ TEST_F(FirstFrame, ShowsTheSkillMenuTheHeadsUpDisplayAndAFreshGame)
     struct Point {
         double x, y;
     };
-    for (Point p : {Point{-1, 6}, Point{-1, -6}, Point{-7, 0}, Point{5, 0}, Point{-7, 6},
-                    Point{5, -6}}) {
+    for (Point p :
+         {Point{-1, 6}, Point{-1, -6}, Point{-7, 0}, Point{5, 0}, Point{-7, 6}, Point{5, -6}}) {
         double px, py;
         v.toScreen(p.x, p.y, 0, &px, &py);
         Box around{static_cast<int>(px) - 2, static_cast<int>(py) - 2, static_cast<int>(px) + 3,
@@ -161,4 +161,4 @@ TEST_F(FirstFrame, ShowsTheSkillMenuTheHeadsUpDisplayAndAFreshGame)
     EXPECT_EQ(waitForExit(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -121,4 +121,4 @@ TEST_F(Steering, TwoQuickTurnsBetweenTwoStepsRunTheSnakeOntoItsBody)
     EXPECT_EQ(waitForExit(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -169,4 +169,4 @@ TEST_F(GameWindow, TheScreenModeSwitchMessageRecreatesTheWindowOnTheSkillMenu)
     EXPECT_EQ(waitForExit(), 0);
 }
 
-} // namespace
+}  // namespace

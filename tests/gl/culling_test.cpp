@@ -38,7 +38,8 @@ const int fieldCells = 23;
 
 Vec3 cellAt(int column, int row)
 {
-    return {-6.5f + 0.5f * static_cast<float>(column), -5.5f + 0.5f * static_cast<float>(row), 0.0f};
+    return {-6.5f + 0.5f * static_cast<float>(column), -5.5f + 0.5f * static_cast<float>(row),
+            0.0f};
 }
 
 // The head and `length` segments along a serpentine of rows that starts at the left end of
@@ -61,7 +62,8 @@ void layOutLattice(int column0, int row0, int skip)
 {
     std::vector<Vec3> cells;
     for (int row = row0; row < fieldCells; row += 2) {
-        for (int column = column0; column < fieldCells; column += 2) cells.push_back(cellAt(column, row));
+        for (int column = column0; column < fieldCells; column += 2)
+            cells.push_back(cellAt(column, row));
     }
     const int count = std::min(static_cast<int>(cells.size()) - skip, 1 + SNAKE_MAX_SEGMENTS);
     snake.head = cells[skip];
@@ -213,9 +215,23 @@ TEST_F(CullingTest, CulledFramesMatchUnculledOnesButForSphereOutlines)
              gameState.skillMenu = true;
          },
          true},
-        {"playing", [] { layOutSnake(50); gameState.playing = true; }},
-        {"paused", [] { layOutSnake(50); gameState.paused = true; }, true},
-        {"death", [] { layOutSnake(50); gameState.dead = true; }, true},
+        {"playing",
+         [] {
+             layOutSnake(50);
+             gameState.playing = true;
+         }},
+        {"paused",
+         [] {
+             layOutSnake(50);
+             gameState.paused = true;
+         },
+         true},
+        {"death",
+         [] {
+             layOutSnake(50);
+             gameState.dead = true;
+         },
+         true},
         {"game over",
          [] {
              layOutSnake(50);
@@ -223,7 +239,12 @@ TEST_F(CullingTest, CulledFramesMatchUnculledOnesButForSphereOutlines)
              gameState.snakes = 0;
          },
          true},
-        {"level complete", [] { layOutSnake(50); gameState.levelDone = true; }, true},
+        {"level complete",
+         [] {
+             layOutSnake(50);
+             gameState.levelDone = true;
+         },
+         true},
         // Every cell of the field, for the spheres seen at every angle.
         {"even columns, even rows", [] { layOutLattice(0, 0, 0); }},
         {"even columns, even rows, rest", [] { layOutLattice(0, 0, 101); }},
@@ -287,13 +308,15 @@ TEST_F(CullingTest, CulledFramesMatchUnculledOnesButForSphereOutlines)
                     }
                 }
             }
-            std::printf("%-43s %3d snake spheres: %2d pixels differ (by up to %3d), %2d off the "
-                        "outlines (by up to %d)\n", label.c_str(), snakeSpheres, differing, largest,
-                        inside, largestInside);
+            std::printf(
+                "%-43s %3d snake spheres: %2d pixels differ (by up to %3d), %2d off the "
+                "outlines (by up to %d)\n",
+                label.c_str(), snakeSpheres, differing, largest, inside, largestInside);
             if (first) {
                 EXPECT_LE(largestInside, firstFrameInside) << "off the outlines, first at" << where;
             } else {
-                EXPECT_EQ(inside, 0) << "pixels off every sphere's outline differ, first at" << where;
+                EXPECT_EQ(inside, 0)
+                    << "pixels off every sphere's outline differ, first at" << where;
             }
             EXPECT_LE(differing, differingPerSphere * snakeSpheres);
         }

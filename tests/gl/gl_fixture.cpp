@@ -76,8 +76,7 @@ void GlTest::SetUp()
 {
     ASSERT_NE(context, nullptr);
     applyShellProjection();
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
 }
 
 bool GlTest::openWindow()
@@ -188,4 +187,3 @@ extern "C" void gluSphere(GLUquadric* quadric, GLdouble radius, GLint slices, GL
     if (glIsEnabled(GL_CULL_FACE) && mode == GL_BACK && front == GL_CCW) ++spheresDrawnCulled;
     draw(quadric, radius, slices, stacks);
 }
-

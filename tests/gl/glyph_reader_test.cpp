@@ -27,7 +27,8 @@ void stamp(const GlyphSet& font, InkImage* image, const std::string& text, int p
         const Glyph& g = font.glyph(c);
         for (int r = 0; r < g.height; ++r) {
             for (int col = 0; col < g.width; ++col) {
-                if (g.inked(col, r)) image->set(pen + g.left + col, baseline - (g.top - 1) + r, Ink::Inked);
+                if (g.inked(col, r))
+                    image->set(pen + g.left + col, baseline - (g.top - 1) + r, Ink::Inked);
             }
         }
         pen += g.advance;
@@ -121,4 +122,4 @@ TEST(GlyphReader, GlyphsThatDrawTheSameReadAsTheLowestCode)
     EXPECT_EQ(line.text, "IL");
 }
 
-} // namespace
+}  // namespace

@@ -75,13 +75,12 @@ TEST_F(SceneTest, BorderEdgesLieWhereTheProjectionPutsTheFieldOutline)
         float x, y;
         bool onLine;
     } probes[] = {
-        {-1.0f, 6.0f, true},   {4.0f, 6.0f, true},    // top
-        {-1.0f, -6.0f, true},  {-6.0f, -6.0f, true},  // bottom
-        {5.0f, 0.0f, true},    {5.0f, 5.0f, true},    // right
-        {-7.0f, 0.0f, true},   {-7.0f, -5.0f, true},  // left
-        {-1.0f, 6.3f, false},  {-1.0f, 5.7f, false},  {-1.0f, -6.3f, false},
-        {-1.0f, -5.7f, false}, {5.3f, 0.0f, false},   {4.7f, 0.0f, false},
-        {-7.3f, 0.0f, false},  {-6.7f, 0.0f, false},
+        {-1.0f, 6.0f, true},  {4.0f, 6.0f, true},    // top
+        {-1.0f, -6.0f, true}, {-6.0f, -6.0f, true},  // bottom
+        {5.0f, 0.0f, true},   {5.0f, 5.0f, true},    // right
+        {-7.0f, 0.0f, true},  {-7.0f, -5.0f, true},  // left
+        {-1.0f, 6.3f, false}, {-1.0f, 5.7f, false}, {-1.0f, -6.3f, false}, {-1.0f, -5.7f, false},
+        {5.3f, 0.0f, false},  {4.7f, 0.0f, false},  {-7.3f, 0.0f, false},  {-6.7f, 0.0f, false},
     };
     for (const Probe& probe : probes) {
         WindowPoint p = projectField(probe.x, probe.y);

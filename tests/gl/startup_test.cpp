@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // startup_test.cpp: initGame's new game, its seeded apples, and windows made again and again.
+#include <malloc.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
 #include <string>
-#include <unistd.h>
 
 #include "game/game_state.h"
 #include "gl_fixture.h"
@@ -163,8 +163,8 @@ TEST_F(StartupTest, TheFirstFrameAfterProgramStartReadsOneFrameASecondAndTheStor
     drawFrame();
     Frame f = readFrame();
 
-    const char* headsUp[] = {"FPS: 1", "Points: 0", "Snakes: 5", "Level: 1", "Highscore: 1234",
-                             "Apples left: 5", "Apples: 0"};
+    const char* headsUp[] = {"FPS: 1",          "Points: 0",      "Snakes: 5", "Level: 1",
+                             "Highscore: 1234", "Apples left: 5", "Apples: 0"};
     const double headsUpRows[] = {5.5, 4.5, 3.5, 2.5, 1.5, -1.5, -2.5};
     for (int row = 0; row < 7; ++row) {
         WindowPoint p = projectText(5.0, headsUpRows[row]);
@@ -173,8 +173,8 @@ TEST_F(StartupTest, TheFirstFrameAfterProgramStartReadsOneFrameASecondAndTheStor
         EXPECT_EQ(line.text, headsUp[row]);
     }
     // The menu, up to the snake's head at the centre.
-    const char* menu[] = {"Choose your Skill:", "1. Normal", "2. Hard", "3. Expert",
-                          "Current Skill: Easy", "Press SPACE to start..."};
+    const char* menu[] = {"Choose your Skill:", "1. Normal",           "2. Hard",
+                          "3. Expert",          "Current Skill: Easy", "Press SPACE to start..."};
     const int beforeHead = static_cast<int>(projectField(-0.5, 0).x);
     for (int row = 0; row < 6; ++row) {
         WindowPoint p = projectText(-6.0, 3 - row);

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // text_test.cpp: the glyph lists, printText and the overlay's lines as Mesa draws them.
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "game/game_state.h"
 #include "gl_fixture.h"
@@ -213,8 +213,10 @@ TEST_F(TextTest, WithoutAnyFontTheListsStayEmptyAndTheFailureIsReported)
     SelectObject(deviceContext(), old);
     EXPECT_TRUE(DeleteObject(reinterpret_cast<HGDIOBJ>(font)));
 
-    if (previous) setenv("FONTCONFIG_FILE", saved.c_str(), 1);
-    else unsetenv("FONTCONFIG_FILE");
+    if (previous)
+        setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+    else
+        unsetenv("FONTCONFIG_FILE");
     unlink(configPath);
 
     EXPECT_FALSE(made);
@@ -229,18 +231,18 @@ TEST_F(TextTest, WithoutAnyFontTheListsStayEmptyAndTheFailureIsReported)
 TEST(FontObjects, SelectionReturnsThePreviousFontAndASelectedFontIsNotDeleted)
 {
     HDC dc = reinterpret_cast<HDC>(0x1000);
-    HGDIOBJ a = reinterpret_cast<HGDIOBJ>(CreateFontA(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0,
-                                                      0, "Times New Roman"));
-    HGDIOBJ b = reinterpret_cast<HGDIOBJ>(CreateFontA(12, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
-                                                      nullptr));
+    HGDIOBJ a = reinterpret_cast<HGDIOBJ>(
+        CreateFontA(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Times New Roman"));
+    HGDIOBJ b =
+        reinterpret_cast<HGDIOBJ>(CreateFontA(12, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, nullptr));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(SelectObject(dc, a), nullptr);  // the stock font was selected
     EXPECT_EQ(SelectObject(dc, b), a);
-    EXPECT_FALSE(DeleteObject(b));             // still selected: kept
+    EXPECT_FALSE(DeleteObject(b));  // still selected: kept
     EXPECT_TRUE(DeleteObject(a));
-    EXPECT_FALSE(DeleteObject(a));             // gone
-    EXPECT_EQ(SelectObject(dc, a), nullptr);   // a stale handle is refused...
-    EXPECT_EQ(SelectObject(dc, nullptr), b);   // ...and b stayed selected
+    EXPECT_FALSE(DeleteObject(a));            // gone
+    EXPECT_EQ(SelectObject(dc, a), nullptr);  // a stale handle is refused...
+    EXPECT_EQ(SelectObject(dc, nullptr), b);  // ...and b stayed selected
     EXPECT_TRUE(DeleteObject(b));
 }
 
@@ -311,6 +313,8 @@ struct TextCase {
 TEST_F(OverlayTest, EveryLineReadsExactlyAsTheValuesAndScreenSay)
 {
     const char* noBlock[7] = {"", "", "", "", "", "", ""};
+    // One case a row.
+    // clang-format off
     const TextCase cases[] = {
         {"heads-up values", false, false, false, false, 1, 4, 3, 150, 35, 35, 42, 60.0f,
          {"FPS: 60", "Points: 150", "Snakes: 3", "Level: 4", "Highscore: 42", "Apples left: 0",
@@ -363,6 +367,7 @@ TEST_F(OverlayTest, EveryLineReadsExactlyAsTheValuesAndScreenSay)
         {"level 6, unknown skill", false, false, false, true, 9, 6, 5, 0, 155, 0, 0, 1.0f, {},
          {"", "", "", "Level 6", "", "Extra Life!", "Press SPACE to continue"}},
     };
+    // clang-format on
     const int blockRight = static_cast<int>(projectText(4.5, 0).x);
     for (const TextCase& c : cases) {
         gameState.skillMenu = c.skillMenu;
@@ -389,10 +394,10 @@ TEST_F(OverlayTest, EveryLineReadsExactlyAsTheValuesAndScreenSay)
         for (int row = 0; row < 7; ++row) {
             WindowPoint p = projectText(-6.0, blockRowHeights[row]);
             LineReading line = readLineAt(f, p.x, p.y, blockRight);
-            EXPECT_TRUE(line.ok) << c.name << ", block line at y = " << blockRowHeights[row]
-                                 << ": " << line.error;
-            EXPECT_EQ(line.text, blocks[row]) << c.name << ", block line at y = "
-                                              << blockRowHeights[row];
+            EXPECT_TRUE(line.ok) << c.name << ", block line at y = " << blockRowHeights[row] << ": "
+                                 << line.error;
+            EXPECT_EQ(line.text, blocks[row])
+                << c.name << ", block line at y = " << blockRowHeights[row];
         }
     }
 }
@@ -412,8 +417,9 @@ TEST_F(OverlayTest, TwoBlocksAtOnceEachReadAndOverlapWhereTheirLinesMeet)
     Frame both = frame();
 
     const int blockRight = static_cast<int>(projectText(4.5, 0).x);
-    const char* expected[7] = {"", "Press SPACE to continue", "1. Start New Game", nullptr,
-                               "Level Bonus = 900", "", "Press SPACE to continue"};
+    const char* expected[7] = {
+        "", "Press SPACE to continue", "1. Start New Game", nullptr, "Level Bonus = 900",
+        "", "Press SPACE to continue"};
     for (int row = 0; row < 7; ++row) {
         if (expected[row] == nullptr) continue;
         WindowPoint p = projectText(-6.0, blockRowHeights[row]);

@@ -31,10 +31,8 @@ TEST_P(Border, LosesTheSnakeOnTheLine)
 }
 
 const BorderCase borderCases[] = {
-    {4.5f, 0.0f, false}, {5.0f, 0.0f, true},
-    {-6.5f, 0.0f, false}, {-7.0f, 0.0f, true},
-    {0.0f, 5.5f, false}, {0.0f, 6.0f, true},
-    {0.0f, -5.5f, false}, {0.0f, -6.0f, true},
+    {4.5f, 0.0f, false}, {5.0f, 0.0f, true}, {-6.5f, 0.0f, false}, {-7.0f, 0.0f, true},
+    {0.0f, 5.5f, false}, {0.0f, 6.0f, true}, {0.0f, -5.5f, false}, {0.0f, -6.0f, true},
 };
 INSTANTIATE_TEST_SUITE_P(Cells, Border, ::testing::ValuesIn(borderCases));
 
@@ -60,10 +58,10 @@ TEST_P(OwnBody, CountsOnlyAfterFiveStepsAndNeverOnTheTail)
 }
 
 const BodyCase bodyCases[] = {
-    {6, 4, true},    // body[length - 2]
+    {6, 4, true},  // body[length - 2]
     {6, 0, true},
-    {6, 5, false},   // the tail
-    {5, 0, false},   // too early
+    {6, 5, false},  // the tail
+    {5, 0, false},  // too early
 };
 INSTANTIATE_TEST_SUITE_P(Segments, OwnBody, ::testing::ValuesIn(bodyCases));
 
@@ -96,7 +94,7 @@ TEST_F(CollisionTest, BothApplesInOneCallDrawAppleThenBonusCells)
     checkCollisions();
     EXPECT_EQ(gameState.appleX, -5.5f);  // seed 1: first cell to the apple
     EXPECT_EQ(gameState.appleY, -1.5f);
-    EXPECT_EQ(gameState.bonusX, 1.0f);   // second cell to the bonus apple
+    EXPECT_EQ(gameState.bonusX, 1.0f);  // second cell to the bonus apple
     EXPECT_EQ(gameState.bonusY, -5.0f);
     EXPECT_EQ(gameState.points, 40 + 10 + 75);
     EXPECT_EQ(gameState.applesEaten, 1);

@@ -188,8 +188,8 @@ struct SaveCase {
 
 std::string describe(const SaveCase& c)
 {
-    static const char* const files[] = {"Absent",   "Number",    "NoPermission", "ReadOnly",
-                                        "Link",     "Directory", "StrayTemporary"};
+    static const char* const files[] = {"Absent", "Number",    "NoPermission",  "ReadOnly",
+                                        "Link",   "Directory", "StrayTemporary"};
     return std::string(files[static_cast<int>(c.file)]) +
            (c.folder == Folder::Writable ? "_WritableFolder" : "_ReadOnlyFolder") +
            (c.player == Player::Root ? "_Root" : "_OrdinaryUser");
@@ -214,7 +214,8 @@ int inChild(bool ordinary, Body body)
     }
     if (child == 0) {
         umask(022);
-        if (ordinary && geteuid() == 0 && (setgid(ordinaryUser) != 0 || setuid(ordinaryUser) != 0)) {
+        if (ordinary && geteuid() == 0 &&
+            (setgid(ordinaryUser) != 0 || setuid(ordinaryUser) != 0)) {
             _exit(90);
         }
         _exit(body());
@@ -262,14 +263,15 @@ protected:
     {
         const char* name = highScoreFileName;
         switch (c.file) {
-        case FileState::Absent:
-            break;
+        case FileState::Absent: break;
         case FileState::Number:
         case FileState::NoPermission:
         case FileState::ReadOnly:
         case FileState::StrayTemporary:
             writeFile(name, "123\n");
-            chmod(name, c.file == FileState::NoPermission ? 0 : c.file == FileState::ReadOnly ? 0444 : 0640);
+            chmod(name, c.file == FileState::NoPermission ? 0
+                        : c.file == FileState::ReadOnly   ? 0444
+                                                          : 0640);
             if (c.file == FileState::StrayTemporary) {
                 writeFile(std::string(name) + ".tmp", "98");
             }
@@ -406,8 +408,9 @@ const SaveCase saveCases[] = {
     {FileState::Directory, Folder::ReadOnly, Player::Root, directory, directory, -1},
     {FileState::StrayTemporary, Folder::ReadOnly, Player::Root, raised, raised, 0640},
 };
-INSTANTIATE_TEST_SUITE_P(
-    Table, SaveRules, ::testing::ValuesIn(saveCases),
-    [](const ::testing::TestParamInfo<SaveCase>& info) { return describe(info.param); });
+INSTANTIATE_TEST_SUITE_P(Table, SaveRules, ::testing::ValuesIn(saveCases),
+                         [](const ::testing::TestParamInfo<SaveCase>& info) {
+                             return describe(info.param);
+                         });
 
 }  // namespace

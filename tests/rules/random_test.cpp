@@ -12,11 +12,10 @@ struct SeedCase {
 
 // Expected cells worked out by hand from the generator's rule (multiply 214013, add 2531011).
 const SeedCase seedCases[] = {
-    {1u, -5.5f, -1.5f},
-    {564u, -6.0f, -5.0f},        // residues 0 and 0: the lowest cell
-    {276u, 3.5f, 4.5f},          // residues 19 and 19: the highest cell
-    {243u, 0.0f, 0.0f},          // the head's start cell
-    {0xFFFFFFFFu, 1.5f, 4.5f},   // the state wraps modulo 2^32
+    {1u, -5.5f, -1.5f},        {564u, -6.0f, -5.0f},  // residues 0 and 0: the lowest cell
+    {276u, 3.5f, 4.5f},                               // residues 19 and 19: the highest cell
+    {243u, 0.0f, 0.0f},                               // the head's start cell
+    {0xFFFFFFFFu, 1.5f, 4.5f},                        // the state wraps modulo 2^32
 };
 
 class FirstCell : public ::testing::TestWithParam<SeedCase> {};

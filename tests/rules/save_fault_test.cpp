@@ -41,7 +41,7 @@ std::vector<std::string> calls;
 bool watching = false;
 int killBefore = -1;  // the index of the call to die before or after
 int killAfter = -1;
-int failAt = -1;      // the index of the call that fails with failErrno
+int failAt = -1;  // the index of the call that fails with failErrno
 int failErrno = 0;
 
 // Notes a call; true when it is to fail.
@@ -345,11 +345,9 @@ TEST_F(SaveFaults, AFullDiskKeepsTheOldFile)
         // Fill every block left.
         const int filler = open("filler", O_WRONLY | O_CREAT, 0644);
         const std::string block(4096, 'x');
-        while (write(filler, block.data(), block.size()) > 0) {
-        }
+        while (write(filler, block.data(), block.size()) > 0) {}
         const bool full = errno == ENOSPC;
-        while (write(filler, block.data(), 1) > 0) {
-        }
+        while (write(filler, block.data(), 1) > 0) {}
         close(filler);
         if (!full) return 10;
         const std::set<std::string> before = entriesOf(".");

@@ -118,13 +118,14 @@ TEST_P(HugeFile, LoadsInOnePassWithoutCrashing)
     EXPECT_EQ(highScore, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TenMegabytes, HugeFile,
-    ::testing::Values(HugeCase{"RandomJunk", 0, "", 7},
-                      HugeCase{"BlanksThenANumber", ' ', "345\n", 345},
-                      HugeCase{"DigitsBeyondAnyInt", '9', "\n", 7},
-                      HugeCase{"LeadingZerosThenANumber", '0', "42\n", 42}),
-    [](const ::testing::TestParamInfo<HugeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TenMegabytes, HugeFile,
+                         ::testing::Values(HugeCase{"RandomJunk", 0, "", 7},
+                                           HugeCase{"BlanksThenANumber", ' ', "345\n", 345},
+                                           HugeCase{"DigitsBeyondAnyInt", '9', "\n", 7},
+                                           HugeCase{"LeadingZerosThenANumber", '0', "42\n", 42}),
+                         [](const ::testing::TestParamInfo<HugeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------- as an ordinary user
 

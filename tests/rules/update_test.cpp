@@ -103,14 +103,12 @@ TEST_P(Steering, FollowsTheHeldKeys)
 }
 
 const SteerCase steerCases[] = {
-    {DIR_UP, VK_RIGHT, 0, DIR_RIGHT},
-    {DIR_UP, VK_DOWN, 0, DIR_UP},                // no direct reversal
-    {DIR_LEFT, VK_RIGHT, 0, DIR_LEFT},
-    {DIR_RIGHT, VK_UP, VK_DOWN, DIR_UP},         // Up wins ...
-    {DIR_DOWN, VK_UP, VK_DOWN, DIR_DOWN},        // ... unless heading down
-    {DIR_UP, VK_LEFT, VK_RIGHT, DIR_LEFT},       // Left wins ...
-    {DIR_RIGHT, VK_LEFT, VK_RIGHT, DIR_RIGHT},   // ... unless heading right
-    {DIR_UP, VK_UP, VK_RIGHT, DIR_UP},           // crossing axes steer nowhere
+    {DIR_UP, VK_RIGHT, 0, DIR_RIGHT},          {DIR_UP, VK_DOWN, 0, DIR_UP},  // no direct reversal
+    {DIR_LEFT, VK_RIGHT, 0, DIR_LEFT},         {DIR_RIGHT, VK_UP, VK_DOWN, DIR_UP},  // Up wins ...
+    {DIR_DOWN, VK_UP, VK_DOWN, DIR_DOWN},       // ... unless heading down
+    {DIR_UP, VK_LEFT, VK_RIGHT, DIR_LEFT},      // Left wins ...
+    {DIR_RIGHT, VK_LEFT, VK_RIGHT, DIR_RIGHT},  // ... unless heading right
+    {DIR_UP, VK_UP, VK_RIGHT, DIR_UP},          // crossing axes steer nowhere
     {DIR_LEFT, VK_DOWN, VK_LEFT, DIR_LEFT},
 };
 INSTANTIATE_TEST_SUITE_P(Keys, Steering, ::testing::ValuesIn(steerCases));
@@ -315,12 +313,8 @@ TEST_P(LevelCompletion, PaysTheAwardAndSetsUpTheNextLevel)
 }
 
 const LevelCase levelCases[] = {
-    {SKILL_EASY, 1, 0, 0, 15},
-    {SKILL_NORMAL, 2, 200, 1, 35},
-    {SKILL_HARD, 3, 600, 0, 65},
-    {SKILL_EXPERT, 1, 4000, 0, 15},
-    {SKILL_HARD, 4, 800, 0, 105},
-    {SKILL_NORMAL, 5, 500, 1, 155},
+    {SKILL_EASY, 1, 0, 0, 15},      {SKILL_NORMAL, 2, 200, 1, 35}, {SKILL_HARD, 3, 600, 0, 65},
+    {SKILL_EXPERT, 1, 4000, 0, 15}, {SKILL_HARD, 4, 800, 0, 105},  {SKILL_NORMAL, 5, 500, 1, 155},
     {SKILL_EASY, 8, 0, 1, 365},
 };
 INSTANTIATE_TEST_SUITE_P(Skills, LevelCompletion, ::testing::ValuesIn(levelCases));

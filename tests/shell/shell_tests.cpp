@@ -43,8 +43,7 @@ int initGame(GameWindow* window, int* keyTable)
     hooks.windowsSeen.push_back(window);
     hooks.keysSeen.push_back(keyTable);
     hooks.frame = 0;
-    if (hooks.onInit)
-        hooks.onInit();
+    if (hooks.onInit) hooks.onInit();
     return hooks.initResult;
 }
 
@@ -59,8 +58,14 @@ void updateFrame(DWORD elapsedMs)
     ++hooks.frame;
 }
 
-void drawFrame() { fake.log("drawFrame()"); }
-void shutdownGame() { fake.log("shutdownGame()"); }
+void drawFrame()
+{
+    fake.log("drawFrame()");
+}
+void shutdownGame()
+{
+    fake.log("shutdownGame()");
+}
 
 const GameHooks scriptedHooks = {initGame, updateFrame, drawFrame, shutdownGame};
 
@@ -92,8 +97,7 @@ protected:
     std::string dump() const
     {
         std::string all;
-        for (const std::string& line : fake.calls)
-            all += "  " + line + "\n";
+        for (const std::string& line : fake.calls) all += "  " + line + "\n";
         return all;
     }
 };
@@ -110,12 +114,12 @@ TEST_F(Shell, RegistersTheClassWithCursorThenIconAndAsksTheQuestionFirst)
 {
     fake.messageBoxAnswers = {IDNO};
     EXPECT_EQ(run(), 0);
-    std::string registration = "RegisterClassExA(OpenGL|size=" +
-                               std::to_string(sizeof(WNDCLASSEXA)) +
-                               "|style=0x23|icon=yes|cursor=yes|brush=12)";
-    expectInOrder({question, "LoadCursorA(32512)", "LoadImageA(101|type=1|0x0|0x40)",
-                   registration, "CreateWindowExA", "initGame()", "updateFrame",
-                   "shutdownGame()", "DestroyWindow()", "UnregisterClassA(OpenGL)"});
+    std::string registration =
+        "RegisterClassExA(OpenGL|size=" + std::to_string(sizeof(WNDCLASSEXA)) +
+        "|style=0x23|icon=yes|cursor=yes|brush=12)";
+    expectInOrder({question, "LoadCursorA(32512)", "LoadImageA(101|type=1|0x0|0x40)", registration,
+                   "CreateWindowExA", "initGame()", "updateFrame", "shutdownGame()",
+                   "DestroyWindow()", "UnregisterClassA(OpenGL)"});
     EXPECT_EQ(fake.count("MessageBoxA"), 1);
 }
 
@@ -171,10 +175,10 @@ TEST_F(Shell, FailedClassRegistrationShowsTwoBoxesAndExitsWithMinusOne)
     fake.messageBoxAnswers = {IDNO};
     fake.registerClassFails = true;
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(fake.only({"MessageBoxA"}),
-              (std::vector<std::string>{
-                  question, "MessageBoxA(none|RegisterClassEx Failed!|Error|0x30)",
-                  "MessageBoxA(none|Error Registering Window Class!|Error|0x30)"}));
+    EXPECT_EQ(
+        fake.only({"MessageBoxA"}),
+        (std::vector<std::string>{question, "MessageBoxA(none|RegisterClassEx Failed!|Error|0x30)",
+                                  "MessageBoxA(none|Error Registering Window Class!|Error|0x30)"}));
     EXPECT_FALSE(fake.called("CreateWindowExA"));
     EXPECT_FALSE(fake.called("UnregisterClassA"));
     EXPECT_EQ(hooks.inits, 0);
@@ -193,7 +197,6 @@ void prepareWindow(GameWindow& window, int* keys, const AppIdentity* identity, i
     prepareGameWindow(window, keys, identity);
     window.fullScreen = fullScreen;
 }
-
 
 struct OpenFailure {
     const char* name;
@@ -282,8 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Shell, ASuccessfulOpenClearsTheKeysAndStartsTheClock)
 {
     KeyTable keys;
-    for (int& key : keys)
-        key = 1;
+    for (int& key : keys) key = 1;
     AppIdentity identity{instance, "OpenGL"};
     GameWindow window;
     prepareWindow(window, keys, &identity, 0);
@@ -295,11 +297,11 @@ TEST_F(Shell, ASuccessfulOpenClearsTheKeysAndStartsTheClock)
     EXPECT_EQ(window.renderContext, fakeRenderContext);
     EXPECT_EQ(window.visible, 1);
     EXPECT_EQ(window.lastTick, 123456u);
-    for (int key : keys)
-        ASSERT_EQ(key, 0);
+    for (int key : keys) ASSERT_EQ(key, 0);
     // WM_CREATE stored the record before CreateWindowExA returned.
     EXPECT_EQ(GetWindowLongPtrA(window.windowHandle, GWLP_USERDATA), (LONG_PTR)&window);
-    std::string format = "ChoosePixelFormat(size=ok|flags=0x25|type=0|colour=32|depth=16|stencil=1)";
+    std::string format =
+        "ChoosePixelFormat(size=ok|flags=0x25|type=0|colour=32|depth=16|stencil=1)";
     expectInOrder({"CreateWindowExA", "SetWindowLongPtrA(-21)", "GetDC()", format,
                    "SetPixelFormat(7)", "wglCreateContext()", "wglMakeCurrent(context)",
                    "ShowWindow(1)"});
@@ -341,8 +343,7 @@ TEST_F(Shell, TheSwitchMessageRecreatesTheWindowInTheOtherModeWithTheSamePointer
 {
     fake.messageBoxAnswers = {IDNO};
     hooks.onUpdate = [](int frame) {
-        if (frame != 0)
-            return;
+        if (frame != 0) return;
         postToWindow(hooks.inits == 1 ? MSG_SWITCH_SCREEN_MODE : WM_CLOSE);
     };
     EXPECT_EQ(run(), 0);
@@ -366,8 +367,7 @@ TEST_F(Shell, AfterAFailedSwitchTheFirstSwitchMessageStaysWindowed)
     fake.messageBoxAnswers = {IDYES};
     fake.displayChangeResult = DISP_CHANGE_BADMODE;
     hooks.onUpdate = [](int frame) {
-        if (frame == 0)
-            postToWindow(hooks.inits == 1 ? MSG_SWITCH_SCREEN_MODE : WM_CLOSE);
+        if (frame == 0) postToWindow(hooks.inits == 1 ? MSG_SWITCH_SCREEN_MODE : WM_CLOSE);
     };
     EXPECT_EQ(run(), 0);
     ASSERT_EQ(hooks.inits, 2);
@@ -396,13 +396,12 @@ TEST_F(Shell, EachPassHandlesOneMessageOrOneFrameAndNeverFetchesThreadMessages)
     EXPECT_EQ(run(), 0);
 
     int first = fake.indexOf("updateFrame");
-    EXPECT_EQ(std::vector<std::string>(fake.calls.begin() + first + 1,
-                                       fake.calls.begin() + first + 10),
-              (std::vector<std::string>{"PostMessageA(window|0x100)", "PostMessageA(thread|0x405)",
-                                        "PostMessageA(window|0x101)", "drawFrame()",
-                                        "SwapBuffers(dc)", "DispatchMessageA(0x100)",
-                                        "DispatchMessageA(0x101)", "updateFrame(0)",
-                                        "PostMessageA(window|0x10)"}));
+    EXPECT_EQ(
+        std::vector<std::string>(fake.calls.begin() + first + 1, fake.calls.begin() + first + 10),
+        (std::vector<std::string>{"PostMessageA(window|0x100)", "PostMessageA(thread|0x405)",
+                                  "PostMessageA(window|0x101)", "drawFrame()", "SwapBuffers(dc)",
+                                  "DispatchMessageA(0x100)", "DispatchMessageA(0x101)",
+                                  "updateFrame(0)", "PostMessageA(window|0x10)"}));
     // A key pressed and released between two frames is never seen.
     EXPECT_EQ(spaceSeenInFrame1, 0);
     EXPECT_FALSE(fake.called("DispatchMessageA(0x405)"));
@@ -417,8 +416,7 @@ TEST_F(Shell, ElapsedTimeIsTheTickDifferenceModulo2To32AndIncludesTheStartUp)
     hooks.onInit = [&] { now += 0x150; };  // start-up takes 336 ms and crosses the wrap
     hooks.onUpdate = [&](int frame) {
         now += 16;
-        if (frame == 1)
-            postToWindow(WM_CLOSE);
+        if (frame == 1) postToWindow(WM_CLOSE);
     };
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(hooks.elapsed, (std::vector<DWORD>{0x150, 16}));
@@ -438,10 +436,8 @@ TEST_F(Shell, WhileMinimisedTheLoopWaitsAndTheFirstFrameAfterGetsTheWholeTime)
     };
     hooks.onUpdate = [&](int frame) {
         now += 10;
-        if (frame == 0)
-            postToWindow(WM_SIZE, SIZE_MINIMIZED, 0);
-        if (frame == 1)
-            postToWindow(WM_CLOSE);
+        if (frame == 0) postToWindow(WM_SIZE, SIZE_MINIMIZED, 0);
+        if (frame == 1) postToWindow(WM_CLOSE);
     };
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(waits, 3);
@@ -469,8 +465,8 @@ struct ProcCase {
     WPARAM wParam;
     LPARAM lParam;
     bool defaultProcessing;
-    int key65;        // the 'A' entry afterwards (starts 0)
-    int visible;      // visible afterwards (starts 1)
+    int key65;    // the 'A' entry afterwards (starts 0)
+    int visible;  // visible afterwards (starts 1)
     bool postsQuit;
 };
 
@@ -536,4 +532,4 @@ TEST_F(Shell, MessagesForAWindowWithoutItsRecordGoToTheDefaultProcessing)
     EXPECT_EQ(fake.count("DefWindowProcA"), 4);
 }
 
-} // namespace
+}  // namespace

@@ -27,8 +27,10 @@ DEVMODEA modeRequest(DWORD width, DWORD height)
 bool displayRuns(int width, int height)
 {
     int w = 0, h = 0;
-    bool reached = pollUntil([&] { return outputMode(testDisplay(), &w, &h) && w == width && h == height; });
-    if (!reached) ADD_FAILURE() << "the display runs " << w << "x" << h << ", not " << width << "x" << height;
+    bool reached =
+        pollUntil([&] { return outputMode(testDisplay(), &w, &h) && w == width && h == height; });
+    if (!reached)
+        ADD_FAILURE() << "the display runs " << w << "x" << h << ", not " << width << "x" << height;
     return reached;
 }
 
@@ -66,7 +68,8 @@ TEST_F(StandinFullScreen, ThePopupRunsTheDisplayAtTheModeUntilItIsDestroyed)
     EXPECT_TRUE(pollUntil([&] {
         xGeometry(x, &left, &top, &width, &height);
         return left == 0 && top == 0 && width == 800 && height == 600;
-    })) << width << "x" << height << " at (" << left << ", " << top << ")";
+    })) << width
+        << "x" << height << " at (" << left << ", " << top << ")";
 
     EXPECT_TRUE(DestroyWindow(w));
     EXPECT_TRUE(displayRuns(1024, 768)) << "destroying the pop-up";
@@ -114,7 +117,7 @@ TEST_F(StandinFullScreen, AFailedCreationAfterTheSwitchLeavesTheDesktopMode)
     UnregisterClassA("Refusing", nullptr);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

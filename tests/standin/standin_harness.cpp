@@ -75,8 +75,7 @@ private:
     DummyXorgServer server_;
 };
 
-
-} // namespace
+}  // namespace
 
 // The caption of an X window: _NET_WM_NAME, else WM_NAME.
 void addXvfbEnvironment(int width, int height)
@@ -96,7 +95,8 @@ LRESULT CALLBACK recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
         call.createParam = create->lpCreateParams;
         call.userDataAtCreate = GetWindowLongPtrA(window, GWLP_USERDATA);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        SetWindowLongPtrA(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     procCalls.push_back(call);
     if (message == WM_CREATE || message == WM_CLOSE) return 0;
@@ -110,8 +110,8 @@ ATOM registerTestClass()
     c.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
     c.lpfnWndProc = recordingProc;
     c.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    c.hIcon = static_cast<HICON>(LoadImageA(nullptr, MAKEINTRESOURCEA(101), IMAGE_ICON, 0, 0,
-                                            LR_DEFAULTSIZE));
+    c.hIcon = static_cast<HICON>(
+        LoadImageA(nullptr, MAKEINTRESOURCEA(101), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
     c.lpszClassName = TEST_CLASS;
     return RegisterClassExA(&c);
 }

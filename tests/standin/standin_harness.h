@@ -26,8 +26,8 @@ struct ProcCall {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-    LPVOID createParam;        // WM_CREATE: lpCreateParams
-    LONG_PTR userDataAtCreate; // WM_CREATE: the user-data slot before the procedure sets it
+    LPVOID createParam;         // WM_CREATE: lpCreateParams
+    LONG_PTR userDataAtCreate;  // WM_CREATE: the user-data slot before the procedure sets it
 };
 
 // The calls the recording procedure has seen, oldest first.

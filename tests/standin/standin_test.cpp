@@ -8,9 +8,9 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
-#include <X11/extensions/XTest.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,8 +32,7 @@ protected:
         for (HWND w : windows_) DestroyWindow(w);
         UnregisterClassA(TEST_CLASS, nullptr);
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
         SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the stand-in starts it again at first need
     }
     // A shown test window, its X window focused.
@@ -63,8 +62,8 @@ protected:
 TEST_F(StandinTest, ClassTableRefusesDuplicatesAndUnknownNames)
 {
     EXPECT_EQ(registerTestClass(), 0) << "the same name twice";
-    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                              nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                              nullptr, nullptr, nullptr),
               nullptr);
     EXPECT_TRUE(UnregisterClassA(TEST_CLASS, nullptr));
     EXPECT_EQ(createTestWindow("after unregister"), nullptr);
@@ -98,8 +97,8 @@ TEST_F(StandinTest, WindowedClientIsTheAdjustedSizeAndUnadjustedIsSmaller)
     EXPECT_EQ(y, 0);
 
     // After a failed mode switch: 800x600 for the whole window, so the client is smaller.
-    HWND outer = CreateWindowExA(WS_EX_APPWINDOW, TEST_CLASS, "unadjusted", WS_OVERLAPPEDWINDOW,
-                                 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    HWND outer = CreateWindowExA(WS_EX_APPWINDOW, TEST_CLASS, "unadjusted", WS_OVERLAPPEDWINDOW, 0,
+                                 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(outer, nullptr);
     windows_.push_back(outer);
     ShowWindow(outer, SW_SHOWNORMAL);
@@ -190,16 +189,33 @@ TEST_F(StandinTest, RealKeyEventsBecomeVirtualKeyMessages)
     HWND w = openWindow("keys");
     focusXWindow(xWindow_);
     const KeyCase cases[] = {
-        {XK_a, 'A', false},         {XK_z, 'Z', false},        {XK_1, '1', false},
-        {XK_2, '2', false},         {XK_3, '3', false},        {XK_0, '0', false},
-        {XK_KP_8, VK_UP, false},    {XK_KP_2, VK_DOWN, false}, {XK_KP_4, VK_LEFT, false},
-        {XK_KP_6, VK_RIGHT, false}, {XK_KP_7, VK_HOME, false}, {XK_KP_0, VK_INSERT, false},
-        {XK_KP_Decimal, VK_DELETE, false}, {XK_F1, VK_F1, false},
-        {XK_F12, VK_F12, false},    {XK_Left, VK_LEFT, false}, {XK_Up, VK_UP, false},
-        {XK_Right, VK_RIGHT, false}, {XK_Down, VK_DOWN, false}, {XK_space, VK_SPACE, false},
-        {XK_Escape, VK_ESCAPE, false}, {XK_Return, VK_RETURN, false}, {XK_Tab, VK_TAB, false},
-        {XK_BackSpace, VK_BACK, false}, {XK_Shift_L, VK_SHIFT, false},
-        {XK_Control_L, VK_CONTROL, false}, {XK_F10, VK_F10, true},
+        {XK_a, 'A', false},
+        {XK_z, 'Z', false},
+        {XK_1, '1', false},
+        {XK_2, '2', false},
+        {XK_3, '3', false},
+        {XK_0, '0', false},
+        {XK_KP_8, VK_UP, false},
+        {XK_KP_2, VK_DOWN, false},
+        {XK_KP_4, VK_LEFT, false},
+        {XK_KP_6, VK_RIGHT, false},
+        {XK_KP_7, VK_HOME, false},
+        {XK_KP_0, VK_INSERT, false},
+        {XK_KP_Decimal, VK_DELETE, false},
+        {XK_F1, VK_F1, false},
+        {XK_F12, VK_F12, false},
+        {XK_Left, VK_LEFT, false},
+        {XK_Up, VK_UP, false},
+        {XK_Right, VK_RIGHT, false},
+        {XK_Down, VK_DOWN, false},
+        {XK_space, VK_SPACE, false},
+        {XK_Escape, VK_ESCAPE, false},
+        {XK_Return, VK_RETURN, false},
+        {XK_Tab, VK_TAB, false},
+        {XK_BackSpace, VK_BACK, false},
+        {XK_Shift_L, VK_SHIFT, false},
+        {XK_Control_L, VK_CONTROL, false},
+        {XK_F10, VK_F10, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(XKeysymToString(c.keysym));
@@ -207,10 +223,12 @@ TEST_F(StandinTest, RealKeyEventsBecomeVirtualKeyMessages)
         MSG down, up;
         UINT downMessage = c.system ? WM_SYSKEYDOWN : WM_KEYDOWN;
         UINT upMessage = c.system ? WM_SYSKEYUP : WM_KEYUP;
-        ASSERT_TRUE(waitForMessage(w, [](const MSG& m) { return m.message != 0; }, &down));
+        ASSERT_TRUE(waitForMessage(
+            w, [](const MSG& m) { return m.message != 0; }, &down));
         EXPECT_EQ(down.message, downMessage);
         EXPECT_EQ(down.wParam, c.code);
-        ASSERT_TRUE(waitForMessage(w, [](const MSG& m) { return m.message != 0; }, &up));
+        ASSERT_TRUE(waitForMessage(
+            w, [](const MSG& m) { return m.message != 0; }, &up));
         EXPECT_EQ(up.message, upMessage);
         EXPECT_EQ(up.wParam, c.code);
     }
@@ -230,15 +248,18 @@ TEST_F(StandinTest, WithNumLockOnTheKeypadGivesItsDigits)
         SCOPED_TRACE(XKeysymToString(c.keysym));
         tapKey(c.keysym);
         MSG down, up;
-        ASSERT_TRUE(waitForMessage(w, [](const MSG& m) { return m.message == WM_KEYDOWN; }, &down));
+        ASSERT_TRUE(waitForMessage(
+            w, [](const MSG& m) { return m.message == WM_KEYDOWN; }, &down));
         EXPECT_EQ(down.wParam, c.code);
-        ASSERT_TRUE(waitForMessage(w, [](const MSG& m) { return m.message == WM_KEYUP; }, &up));
+        ASSERT_TRUE(waitForMessage(
+            w, [](const MSG& m) { return m.message == WM_KEYUP; }, &up));
         EXPECT_EQ(up.wParam, c.code);
     }
     tapKey(XK_Num_Lock);  // off again: the arrows come back
     tapKey(XK_KP_8);
     MSG down;
-    ASSERT_TRUE(waitForMessage(w, [](const MSG& m) { return m.message == WM_KEYDOWN; }, &down));
+    ASSERT_TRUE(waitForMessage(
+        w, [](const MSG& m) { return m.message == WM_KEYDOWN; }, &down));
     EXPECT_EQ(down.wParam, static_cast<WPARAM>(VK_UP));
 }
 
@@ -251,8 +272,8 @@ TEST_F(StandinTest, AltHeldTurnsKeysIntoSystemKeysAndUnmappedKeysAreSilent)
     pressKey(XK_Alt_L, false);
     std::vector<MSG> got;
     ASSERT_TRUE(waitForMessage(
-        w, [](const MSG& m) { return m.message == WM_SYSKEYUP && m.wParam == VK_MENU; },
-        nullptr, &got));
+        w, [](const MSG& m) { return m.message == WM_SYSKEYUP && m.wParam == VK_MENU; }, nullptr,
+        &got));
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].message, static_cast<UINT>(WM_SYSKEYDOWN));
     EXPECT_EQ(got[0].wParam, static_cast<WPARAM>(VK_MENU));
@@ -265,7 +286,8 @@ TEST_F(StandinTest, AltHeldTurnsKeysIntoSystemKeysAndUnmappedKeysAreSilent)
     tapKey(XK_Insert);
     tapKey(XK_b);
     MSG next;
-    ASSERT_TRUE(waitForMessage(w, [](const MSG& m) { return m.message != 0; }, &next));
+    ASSERT_TRUE(waitForMessage(
+        w, [](const MSG& m) { return m.message != 0; }, &next));
     EXPECT_EQ(next.message, static_cast<UINT>(WM_KEYDOWN));
     EXPECT_EQ(next.wParam, static_cast<WPARAM>('B'));
 }
@@ -373,8 +395,8 @@ TEST_F(StandinTest, ClientMessageFromAnotherProgramIsPostedAndJunkIgnored)
     sendFromOtherProcess(xWindow_, STANDIN_MESSAGE_ATOM, WM_USER + 1, 7, 9);
     MSG msg;
     std::vector<MSG> before;
-    ASSERT_TRUE(waitForMessage(w, [](const MSG& m) { return m.message >= WM_USER; }, &msg,
-                               &before));
+    ASSERT_TRUE(waitForMessage(
+        w, [](const MSG& m) { return m.message >= WM_USER; }, &msg, &before));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 1));
     EXPECT_EQ(msg.wParam, 7u);
     EXPECT_EQ(msg.lParam, 9);
@@ -432,7 +454,8 @@ TEST_F(StandinTest, PixelFormatAndContextGiveADoubleBufferedDepthStencilSurface)
         shown = XGetPixel(image, 0, 0) & 0xFFFFFF;
         XDestroyImage(image);
         return shown == 0x00FF00;
-    })) << std::hex << "the window shows " << shown;
+    })) << std::hex
+        << "the window shows " << shown;
 
     EXPECT_TRUE(wglMakeCurrent(dc, nullptr));
     EXPECT_TRUE(wglDeleteContext(rc));
@@ -579,7 +602,7 @@ TEST_F(StandinTest, MessageBoxWithoutADisplayWritesToStderrAndAnswersNo)
     EXPECT_NE(text.find("Would You Like To Run In Fullscreen Mode?"), std::string::npos) << text;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

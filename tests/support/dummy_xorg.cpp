@@ -6,16 +6,15 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
-#include <poll.h>
+#include "x_server_launch.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -33,7 +32,7 @@ std::string logTail(const std::string& path)
     return text.empty() ? " (no errors in " + path + ")" : text;
 }
 
-} // namespace
+}  // namespace
 
 std::string dummyXorgConfig(const std::string& configName)
 {
@@ -59,60 +58,22 @@ bool DummyXorgServer::start(const std::string& configName)
     logFolder_ = folder;
     std::string log = logFolder_ + "/Xorg.log";
 
-    int fds[2];
-    if (pipe(fds) != 0) {
-        error_ = std::string("pipe: ") + std::strerror(errno);
-        return false;
-    }
-    char fdText[16];
-    std::snprintf(fdText, sizeof fdText, "%d", fds[1]);
-    pid_ = fork();
-    if (pid_ < 0) {
-        error_ = std::string("fork: ") + std::strerror(errno);
-        close(fds[0]);
-        close(fds[1]);
-        return false;
-    }
-    if (pid_ == 0) {
-        close(fds[0]);
-        int devNull = open("/dev/null", O_RDWR);
-        if (devNull >= 0) {
-            dup2(devNull, 0);
-            dup2(devNull, 1);
-            dup2(devNull, 2);
-        }
-        // No console of its own (-novtswitch, -sharevts), no input devices (the config), no
-        // TCP; the clients type through XTest.
-        execlp("Xorg", "Xorg", "-displayfd", fdText, "-config", config.c_str(), "-logfile",
-               log.c_str(), "-nolisten", "tcp", "-noreset", "-novtswitch", "-sharevts",
-               (char*)nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-
-    // Xorg writes its display number to the pipe once it is ready for clients.
+    // No console of its own (-novtswitch, -sharevts), no input devices (the config), no TCP;
+    // the clients type through XTest.
     std::string number;
-    pollfd waitFor{fds[0], POLLIN, 0};
-    while (true) {
-        int ready = poll(&waitFor, 1, 30000);
-        if (ready <= 0) {
-            error_ = "Xorg did not report a display within 30 s;" + logTail(log);
-            break;
-        }
-        char c;
-        ssize_t got = read(fds[0], &c, 1);
-        if (got <= 0) {
-            if (number.empty()) {
-                error_ = "Xorg (dummy driver) ended before it was ready (are xserver-xorg-core "
-                         "and xserver-xorg-video-dummy installed?);" + logTail(log);
-            }
-            break;
-        }
-        if (c == '\n') break;
-        number += c;
+    XServerLaunch launch = launchXServer("Xorg",
+                                         {"-config", config, "-logfile", log, "-nolisten", "tcp",
+                                          "-noreset", "-novtswitch", "-sharevts"},
+                                         30000, &pid_, &number, &error_);
+    if (launch == XServerLaunch::TimedOut)
+        error_ = "Xorg did not report a display within 30 s;" + logTail(log);
+    if (launch == XServerLaunch::EndedEarly) {
+        error_ =
+            "Xorg (dummy driver) ended before it was ready (are xserver-xorg-core "
+            "and xserver-xorg-video-dummy installed?);" +
+            logTail(log);
     }
-    close(fds[0]);
-    if (number.empty()) {
+    if (launch != XServerLaunch::Ready) {
         std::string reason = error_;
         stop();
         error_ = reason;
@@ -129,8 +90,7 @@ void DummyXorgServer::stop()
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         int status;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     }
     pid_ = -1;
     display_.clear();

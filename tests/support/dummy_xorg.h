@@ -9,8 +9,8 @@
 // whether a test should be skipped rather than failed.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 // Xlib's display, without Xlib's macros.
 struct _XDisplay;

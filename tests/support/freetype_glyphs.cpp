@@ -40,7 +40,7 @@ bool matchFile(const char* family, int weight, std::string* path, int* index)
     return found;
 }
 
-} // namespace
+}  // namespace
 
 bool loadFreeTypeGlyphs(GlyphSet* glyphs, std::string* error, const char* face, int weight,
                         int emPixels)

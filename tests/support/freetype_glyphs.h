@@ -13,9 +13,8 @@
 
 // Fills `glyphs` with codes 32..127 of the font; false, with the reason in `error`, when no
 // font matches or FreeType cannot load it.
-bool loadFreeTypeGlyphs(GlyphSet* glyphs, std::string* error,
-                        const char* face = "Times New Roman", int weight = 700,
-                        int emPixels = 16);
+bool loadFreeTypeGlyphs(GlyphSet* glyphs, std::string* error, const char* face = "Times New Roman",
+                        int weight = 700, int emPixels = 16);
 
 // The game's glyphs, loaded once per process. When they cannot be had the reason goes to
 // standard error and the set stays empty, so every line with ink fails to read.

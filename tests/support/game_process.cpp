@@ -4,17 +4,17 @@
 
 #include "x_driver.h"
 
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <ftw.h>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 bool GameProcess::start(const std::string& executable, const std::string& workDir,
@@ -132,7 +132,7 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*)
 {
     return ::remove(path);
 }
-} // namespace
+}  // namespace
 
 void removeFolder(const std::string& path)
 {

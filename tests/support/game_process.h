@@ -3,8 +3,8 @@
 // folder, its output kept in a log, its exit code read, its processor time measured.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 class GameProcess {

@@ -23,8 +23,8 @@ Glyph Glyph::fromRows(const std::vector<std::string>& rows, int left, int top, i
     return g;
 }
 
-Glyph Glyph::fromBytes(const uint8_t* pixels, int width, int height, int stride, int left,
-                       int top, int advance, uint8_t threshold)
+Glyph Glyph::fromBytes(const uint8_t* pixels, int width, int height, int stride, int left, int top,
+                       int advance, uint8_t threshold)
 {
     Glyph g;
     g.width = width;
@@ -118,7 +118,10 @@ class Search {
 public:
     Search(const std::vector<Shape>& shapes, const InkImage& image, const InkArea& area,
            int overhang)
-        : shapes_(shapes), image_(image), area_(area), overhang_(overhang),
+        : shapes_(shapes),
+          image_(image),
+          area_(area),
+          overhang_(overhang),
           cover_(static_cast<size_t>(area.x1 - area.x0) * (area.y1 - area.y0), 0)
     {
     }
@@ -142,7 +145,8 @@ private:
 
     bool covered(int x, int y) const
     {
-        return cover_[static_cast<size_t>(y - area_.y0) * (area_.x1 - area_.x0) + (x - area_.x0)] > 0;
+        return cover_[static_cast<size_t>(y - area_.y0) * (area_.x1 - area_.x0) + (x - area_.x0)] >
+               0;
     }
 
     // The left-most inked pixel no glyph covers yet, from column `from` on (all ink left of
@@ -266,10 +270,10 @@ private:
     std::string text_;
 };
 
-} // namespace
+}  // namespace
 
-LineReading readLine(const GlyphSet& glyphs, const InkImage& image, const InkArea& wanted,
-                     int penX, int baselineY, int slack)
+LineReading readLine(const GlyphSet& glyphs, const InkImage& image, const InkArea& wanted, int penX,
+                     int baselineY, int slack)
 {
     LineReading result;
     result.penX = penX;

@@ -32,7 +32,10 @@ struct Glyph {
     int advance = 0;  // how far the pen moves after the glyph
     std::vector<uint8_t> ink;  // width * height, rows from the top, 1 where the glyph inks
 
-    bool inked(int column, int row) const { return ink[static_cast<size_t>(row) * width + column] != 0; }
+    bool inked(int column, int row) const
+    {
+        return ink[static_cast<size_t>(row) * width + column] != 0;
+    }
     // A glyph from text rows, top row first, '#' for ink and anything else for none; all rows
     // as wide as the first.
     static Glyph fromRows(const std::vector<std::string>& rows, int left, int top, int advance);
@@ -88,8 +91,8 @@ struct InkArea {
 
 struct LineReading {
     bool ok = false;
-    std::string text;   // the characters read (no trailing blanks: they ink nothing)
-    int penX = 0;       // where the line was found to start, and its baseline row
+    std::string text;  // the characters read (no trailing blanks: they ink nothing)
+    int penX = 0;      // where the line was found to start, and its baseline row
     int baselineY = 0;
     std::string error;  // when !ok: what could not be read and where
 };
@@ -103,8 +106,8 @@ struct LineReading {
 // naming the pixel and the text read up to it. Glyphs that draw the same (same ink, offsets
 // and advance) read as the lowest of their codes; two different texts that both explain the
 // ink are an error too.
-LineReading readLine(const GlyphSet& glyphs, const InkImage& image, const InkArea& area,
-                     int penX, int baselineY, int slack = 2);
+LineReading readLine(const GlyphSet& glyphs, const InkImage& image, const InkArea& area, int penX,
+                     int baselineY, int slack = 2);
 
 // Whether `text`, printed with its pen within `slack` pixels of (penX, baselineY), explains
 // the ink inside `area` exactly as readLine requires. Unlike readLine it can tell a line that

@@ -12,8 +12,14 @@ const double pi = 3.14159265358979323846;
 const double tanHalfFov = std::tan(22.5 * pi / 180.0);
 const double playfieldDistance = 16.0;
 
-int maxOf(const uint8_t* p) { return std::max({p[0], p[1], p[2]}); }
-int minOf(const uint8_t* p) { return std::min({p[0], p[1], p[2]}); }
+int maxOf(const uint8_t* p)
+{
+    return std::max({p[0], p[1], p[2]});
+}
+int minOf(const uint8_t* p)
+{
+    return std::min({p[0], p[1], p[2]});
+}
 
 bool inside(const Box& box, int x, int y)
 {
@@ -43,7 +49,7 @@ bool isInk(const uint8_t* p)
     return minOf(p) >= 180 && maxOf(p) - minOf(p) <= 40;
 }
 
-} // namespace
+}  // namespace
 
 bool isColour(const uint8_t* p, Colour colour)
 {
@@ -51,16 +57,12 @@ bool isColour(const uint8_t* p, Colour colour)
     // the weak ones, which rise together.
     int r = p[0], g = p[1], b = p[2];
     switch (colour) {
-    case Colour::White:
-        return minOf(p) >= 100 && maxOf(p) - minOf(p) <= 60;
-    case Colour::Green:
-        return g >= 90 && g - std::max(r, b) >= 40 && std::abs(r - b) <= 40;
+    case Colour::White: return minOf(p) >= 100 && maxOf(p) - minOf(p) <= 60;
+    case Colour::Green: return g >= 90 && g - std::max(r, b) >= 40 && std::abs(r - b) <= 40;
     case Colour::Yellow:
         return r >= 90 && g >= 90 && std::min(r, g) - b >= 40 && std::abs(r - g) <= 40;
-    case Colour::Red:
-        return r >= 90 && r - std::max(g, b) >= 40 && std::abs(g - b) <= 40;
-    case Colour::DeepRed:
-        return r >= 150 && std::max(g, b) <= 80 && std::abs(g - b) <= 40;
+    case Colour::Red: return r >= 90 && r - std::max(g, b) >= 40 && std::abs(g - b) <= 40;
+    case Colour::DeepRed: return r >= 150 && std::max(g, b) <= 80 && std::abs(g - b) <= 40;
     }
     return false;
 }
@@ -74,7 +76,8 @@ ColourMap classify(const Shot& shot)
     const uint8_t* p = shot.rgb.data();
     for (uint8_t& bits : map.bits) {
         if (maxOf(p) >= 90) {
-            for (Colour c : {Colour::White, Colour::Green, Colour::Yellow, Colour::Red, Colour::DeepRed}) {
+            for (Colour c :
+                 {Colour::White, Colour::Green, Colour::Yellow, Colour::Red, Colour::DeepRed}) {
                 if (isColour(p, c)) bits |= static_cast<uint8_t>(1u << static_cast<int>(c));
             }
             if (isInk(p)) bits |= ColourMap::INK_BIT;

@@ -15,7 +15,10 @@ struct Shot {
     std::vector<uint8_t> rgb;
 
     bool empty() const { return width <= 0 || height <= 0; }
-    const uint8_t* at(int x, int y) const { return rgb.data() + (static_cast<size_t>(y) * width + x) * 3; }
+    const uint8_t* at(int x, int y) const
+    {
+        return rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
+    }
 };
 
 // The colours the game draws with; lit spheres keep at least half of their colour (the ambient

@@ -2,8 +2,8 @@
 // png_writer.cpp: the smallest PNG writer that serves: one IDAT chunk, zlib's deflate, no filter.
 #include "png_writer.h"
 
-#include <cstdio>
 #include <zlib.h>
+#include <cstdio>
 
 namespace {
 
@@ -27,7 +27,7 @@ void putChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<u
     putBigEndian(out, static_cast<uint32_t>(crc));
 }
 
-} // namespace
+}  // namespace
 
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb)
 {

@@ -49,7 +49,7 @@ uint8_t channel(unsigned long pixel, int shift, int bits)
     return static_cast<uint8_t>(value * 255 / ((1ul << bits) - 1));
 }
 
-} // namespace
+}  // namespace
 
 unsigned long XDriver::atom(const char* name)
 {
@@ -278,7 +278,8 @@ bool XDriver::screenshot(Window window, Shot* out)
     Window child;
     XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &left, &top, &child);
     int width = std::min(attributes.width, DisplayWidth(display_, DefaultScreen(display_)) - left);
-    int height = std::min(attributes.height, DisplayHeight(display_, DefaultScreen(display_)) - top);
+    int height =
+        std::min(attributes.height, DisplayHeight(display_, DefaultScreen(display_)) - top);
     if (left < 0 || top < 0 || width <= 0 || height <= 0) return false;
     XImage* image = XGetImage(display_, window, 0, 0, width, height, AllPlanes, ZPixmap);
     if (image == nullptr) return false;
@@ -329,11 +330,26 @@ void XDriver::sendClientMessage(Window target, Window about, unsigned long type,
     XSync(display_, False);
 }
 
+void XDriver::sendMessage(Window window, const char* type, int format, long l0, long l1, long l2)
+{
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom(type);
+    event.xclient.format = format;
+    event.xclient.data.l[0] = l0;
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+}
+
 void XDriver::sendSwitchScreenMode(Window window)
 {
     const long switchScreenMode = 0x0400 + 1;  // WM_USER + 1
-    sendClientMessage(window, window, atom("SPHERE_SNAKE_MESSAGE"), NoEventMask,
-                      switchScreenMode, 0, 0);
+    sendClientMessage(window, window, atom("SPHERE_SNAKE_MESSAGE"), NoEventMask, switchScreenMode,
+                      0, 0);
 }
 
 void XDriver::closeAsWindowManager(Window window)

@@ -11,7 +11,6 @@ struct _XDisplay;
 using XWindow = unsigned long;  // an X window id
 using XKey = unsigned long;     // a key symbol, XK_... from <X11/keysym.h>
 
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -69,6 +68,9 @@ public:
     // The game's screen-mode switch message (WM_USER + 1) sent from outside, as a client message
     // of the game's own type to the game window.
     void sendSwitchScreenMode(XWindow window);
+    // A client message of any type (an atom's name) and format (8, 16 or 32) to the window,
+    // its data the three longs l0, l1, l2: what another program may send it, junk included.
+    void sendMessage(XWindow window, const char* type, int format, long l0, long l1, long l2);
     // WM_PROTOCOLS with WM_DELETE_WINDOW: the close button of a window manager.
     void closeAsWindowManager(XWindow window);
     // Asks the window manager to minimise (iconify) the window.
@@ -97,8 +99,8 @@ public:
 private:
     std::string titleOf(XWindow window);
     void collect(XWindow parent, const std::string& title, std::vector<XWindow>* found);
-    void sendClientMessage(XWindow target, XWindow about, unsigned long type, long mask, long l0, long l1,
-                           long l2);
+    void sendClientMessage(XWindow target, XWindow about, unsigned long type, long mask, long l0,
+                           long l1, long l2);
     unsigned long atom(const char* name);
 
     _XDisplay* display_ = nullptr;

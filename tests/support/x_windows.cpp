@@ -31,8 +31,8 @@ Window findXWindow(Display* dpy, Window parent, const char* title, bool viewable
 {
     if (xWindowTitle(dpy, parent) == title) {
         XWindowAttributes attributes;
-        if (!viewableOnly || (XGetWindowAttributes(dpy, parent, &attributes) &&
-                              attributes.map_state == IsViewable))
+        if (!viewableOnly ||
+            (XGetWindowAttributes(dpy, parent, &attributes) && attributes.map_state == IsViewable))
             return parent;
     }
     Window root, up;

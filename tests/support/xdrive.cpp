@@ -29,9 +29,10 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: xdrive wait-window TITLE [TIMEOUT_MS] | wait-drawn ID [TIMEOUT_MS] | focus ID |\n"
-                 "              tap KEY [HOLD_MS] | shot ID FILE\n");
+    std::fprintf(
+        stderr,
+        "usage: xdrive wait-window TITLE [TIMEOUT_MS] | wait-drawn ID [TIMEOUT_MS] | focus ID |\n"
+        "              tap KEY [HOLD_MS] | shot ID FILE\n");
     return 2;
 }
 
@@ -58,12 +59,15 @@ int waitWindow(XDriver& driver, const char* title, int timeoutMs)
 // or the server's background weave, neither of which has green in it.
 int waitDrawn(XDriver& driver, XWindow window, int timeoutMs)
 {
-    const bool drawn = waitFor([&] {
-        Shot picture;
-        return driver.screenshot(window, &picture) &&
-               !findBlobs(classify(picture), Colour::Green, 20).empty();
-    }, timeoutMs, 50);
-    if (!drawn) std::fprintf(stderr, "xdrive: window %lu drew no frame within %d ms\n", window, timeoutMs);
+    const bool drawn = waitFor(
+        [&] {
+            Shot picture;
+            return driver.screenshot(window, &picture) &&
+                   !findBlobs(classify(picture), Colour::Green, 20).empty();
+        },
+        timeoutMs, 50);
+    if (!drawn)
+        std::fprintf(stderr, "xdrive: window %lu drew no frame within %d ms\n", window, timeoutMs);
     return drawn ? 0 : 1;
 }
 
@@ -115,12 +119,14 @@ int main(int argc, char** argv)
     if (command == "focus" && argc == 3 && windowId(argv[2]) != 0) {
         const XWindow window = windowId(argv[2]);
         driver.focus(window);
-        const bool focused = waitFor([&] {
-            Window holder = 0;
-            int revert = 0;
-            XGetInputFocus(driver.display(), &holder, &revert);
-            return holder == window;
-        }, 2000, 10);
+        const bool focused = waitFor(
+            [&] {
+                Window holder = 0;
+                int revert = 0;
+                XGetInputFocus(driver.display(), &holder, &revert);
+                return holder == window;
+            },
+            2000, 10);
         if (!focused) std::fprintf(stderr, "xdrive: window %lu did not take the focus\n", window);
         return focused ? 0 : 1;
     }

@@ -6,8 +6,8 @@
 // can run in parallel and can ask for the display size they need (800x600, 1024x768, ...).
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 class XvfbServer {
 public:

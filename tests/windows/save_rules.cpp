@@ -97,8 +97,7 @@ bool prepare(FileState state)
 {
     const char* name = highScoreFileName;
     switch (state) {
-    case FileState::Absent:
-        return true;
+    case FileState::Absent: return true;
     case FileState::Number:
     case FileState::Hidden:
     case FileState::ReadOnly:
@@ -200,7 +199,7 @@ int main(int argc, char** argv)
         std::printf("%s %s:%s%s\n", problems.empty() ? "PASS" : "FAIL", row.name,
                     !problems.empty() ? problems.c_str()
                     : note.empty()    ? " as the plain write, nothing else touched"
-                                      : " kept, as the plain write on Windows; nothing else touched",
+                                   : " kept, as the plain write on Windows; nothing else touched",
                     note.c_str());
         (problems.empty() ? passed : failed)++;
     }

@@ -53,7 +53,8 @@ TEST_F(WindowsProgram, TheWindowShowsIcon101FromTheResources)
     int differing = 0;
     for (size_t p = 0; p < argb.size(); ++p) {
         const int* want = &expected[4 * p];
-        int a = argb[p] >> 24 & 255, r = argb[p] >> 16 & 255, g = argb[p] >> 8 & 255, b = argb[p] & 255;
+        int a = argb[p] >> 24 & 255, r = argb[p] >> 16 & 255, g = argb[p] >> 8 & 255,
+            b = argb[p] & 255;
         if (r != want[0] || g != want[1] || b != want[2] || a != want[3]) ++differing;
     }
     EXPECT_EQ(differing, 0) << "of 1024 icon pixels";
@@ -94,7 +95,7 @@ struct GlyphDump {
     std::vector<unsigned char> grey;
     std::string face;
     std::map<int, std::pair<double, int>> advance;  // glyph: (list, GDI)
-    double emptyBitmapList = -1;                     // the probe list's move
+    double emptyBitmapList = -1;                    // the probe list's move
 };
 
 bool readDump(const std::string& name, GlyphDump* dump)
@@ -182,9 +183,9 @@ TEST_F(WindowsFont, TheGameFontIsLiberationSerifAndItsListsAdvanceAsTheFontDoesB
     ASSERT_EQ(liberation.size(), 96u) << "cannot read bold Liberation Serif";
     ASSERT_NO_FATAL_FAILURE(startDisplay(1024, 768));
     GameProcess dump;
-    ASSERT_TRUE(dump.start(std::vector<std::string>{"wine", SNAKE_WINDOWS_TOOLS "/GlyphDump.exe",
-                                                    "glyphs"},
-                           workDir, outDir + "/glyph-dump.log"));
+    ASSERT_TRUE(
+        dump.start(std::vector<std::string>{"wine", SNAKE_WINDOWS_TOOLS "/GlyphDump.exe", "glyphs"},
+                   workDir, outDir + "/glyph-dump.log"));
     int code = -1;
     ASSERT_TRUE(dump.waitExit(60000, &code)) << "GlyphDump.exe did not end within a minute";
     ASSERT_EQ(code, 0) << "see " << outDir << "/glyph-dump.log";
@@ -208,7 +209,8 @@ TEST_F(WindowsFont, TheGameFontIsLiberationSerifAndItsListsAdvanceAsTheFontDoesB
         // space's: Wine makes an empty glyph's list from a glBitmap with no pixels, and Mesa
         // drops such a glBitmap from a list, its move with it (the probe list shows it).
         if (glyph != 32) {
-            EXPECT_EQ(glyphs.advance[glyph].first, glyphs.advance[glyph].second) << "glyph " << glyph;
+            EXPECT_EQ(glyphs.advance[glyph].first, glyphs.advance[glyph].second)
+                << "glyph " << glyph;
         }
     }
     EXPECT_EQ(cellInk(glyphs, 32), 0) << "the space draws";
@@ -218,4 +220,4 @@ TEST_F(WindowsFont, TheGameFontIsLiberationSerifAndItsListsAdvanceAsTheFontDoesB
         << "the space's list moves " << glyphs.advance[32].first << " pixels";
 }
 
-} // namespace
+}  // namespace

@@ -70,13 +70,11 @@ int main(int argc, char** argv)
     windowClass.lpfnWndProc = windowProc;
     windowClass.hInstance = instance;
     windowClass.lpszClassName = "GlyphDump";
-    if (!RegisterClassA(&windowClass))
-        return fail("RegisterClassA");
-    HWND window = CreateWindowExA(0, "GlyphDump", "Glyph Dump", WS_POPUP | WS_CLIPSIBLINGS |
-                                  WS_CLIPCHILDREN, 0, 0, width, height, nullptr, nullptr, instance,
-                                  nullptr);
-    if (window == nullptr)
-        return fail("CreateWindowExA");
+    if (!RegisterClassA(&windowClass)) return fail("RegisterClassA");
+    HWND window =
+        CreateWindowExA(0, "GlyphDump", "Glyph Dump", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                        0, 0, width, height, nullptr, nullptr, instance, nullptr);
+    if (window == nullptr) return fail("CreateWindowExA");
     ShowWindow(window, SW_SHOW);
     HDC dc = GetDC(window);
 
@@ -88,11 +86,9 @@ int main(int argc, char** argv)
     format.cColorBits = 24;
     format.iLayerType = PFD_MAIN_PLANE;
     int chosen = ChoosePixelFormat(dc, &format);
-    if (chosen == 0 || !SetPixelFormat(dc, chosen, &format))
-        return fail("no pixel format");
+    if (chosen == 0 || !SetPixelFormat(dc, chosen, &format)) return fail("no pixel format");
     HGLRC context = wglCreateContext(dc);
-    if (context == nullptr || !wglMakeCurrent(dc, context))
-        return fail("no OpenGL context");
+    if (context == nullptr || !wglMakeCurrent(dc, context)) return fail("no OpenGL context");
 
     // The game's font, made the game's way.
     GLuint base = glGenLists(glyphCount);
@@ -100,8 +96,7 @@ int main(int argc, char** argv)
                              OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
                              DEFAULT_PITCH | FF_DONTCARE, "Times New Roman");
     HGDIOBJ previous = SelectObject(dc, font);
-    if (!wglUseFontBitmapsA(dc, firstGlyph, glyphCount, base))
-        return fail("wglUseFontBitmapsA");
+    if (!wglUseFontBitmapsA(dc, firstGlyph, glyphCount, base)) return fail("wglUseFontBitmapsA");
     char face[LF_FACESIZE] = "";
     GetTextFaceA(dc, sizeof face, face);
     // GDI's own advance of each glyph's monochrome bitmap, which its list is meant to move.
@@ -149,25 +144,21 @@ int main(int argc, char** argv)
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
 
     FILE* image = std::fopen((name + ".pgm").c_str(), "wb");
-    if (image == nullptr)
-        return fail("cannot write the image");
+    if (image == nullptr) return fail("cannot write the image");
     std::fprintf(image, "P5\n%d %d\n255\n", width, height);
     for (int y = height - 1; y >= 0; y--) {
         for (int x = 0; x < width; x++) {
             const unsigned char* pixel = &rgb[(static_cast<size_t>(y) * width + x) * 3];
             unsigned char grey = pixel[0];
-            if (pixel[1] > grey)
-                grey = pixel[1];
-            if (pixel[2] > grey)
-                grey = pixel[2];
+            if (pixel[1] > grey) grey = pixel[1];
+            if (pixel[2] > grey) grey = pixel[2];
             std::fputc(grey, image);
         }
     }
     bool written = std::fclose(image) == 0;
 
     FILE* table = std::fopen((name + ".txt").c_str(), "wb");
-    if (table == nullptr)
-        return fail("cannot write the table");
+    if (table == nullptr) return fail("cannot write the table");
     std::fprintf(table, "face %s\n", face);
     for (int i = 0; i < glyphCount; i++)
         std::fprintf(table, "glyph %d %g %d\n", firstGlyph + i, advance[i], gdiAdvance[i]);

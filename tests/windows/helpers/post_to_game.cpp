@@ -40,8 +40,8 @@ int main(int argc, char** argv)
     if (message == 0) {
         DWORD processId = 0;
         GetWindowThreadProcessId(game, &processId);
-        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                                     processId);
+        HANDLE process =
+            OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
         DWORD code = 0;
         if (process != nullptr) {
             std::printf("watching process %lu\n", processId);
@@ -54,7 +54,8 @@ int main(int argc, char** argv)
         }
         CloseHandle(process);
         FILE* file = std::fopen(argv[2], "w");
-        if (file == nullptr || std::fprintf(file, "exit %lu\n", code) < 0 || std::fclose(file) != 0) {
+        if (file == nullptr || std::fprintf(file, "exit %lu\n", code) < 0 ||
+            std::fclose(file) != 0) {
             std::printf("cannot write %s\n", argv[2]);
             return 2;
         }
