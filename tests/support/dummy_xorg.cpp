@@ -87,12 +87,7 @@ bool DummyXorgServer::start(const std::string& configName)
 
 void DummyXorgServer::stop()
 {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        int status;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
-    }
-    pid_ = -1;
+    stopXServer(&pid_);
     display_.clear();
     if (!logFolder_.empty()) {
         std::string log = logFolder_ + "/Xorg.log";

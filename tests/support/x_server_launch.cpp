@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -71,4 +73,14 @@ XServerLaunch launchXServer(const std::string& program, const std::vector<std::s
     close(fds[0]);
     if (number->empty() && result == XServerLaunch::Ready) result = XServerLaunch::EndedEarly;
     return result;
+}
+
+void stopXServer(pid_t* pid)
+{
+    if (*pid > 0) {
+        kill(*pid, SIGTERM);
+        int status;
+        while (waitpid(*pid, &status, 0) < 0 && errno == EINTR) {}
+    }
+    *pid = -1;
 }

@@ -22,3 +22,6 @@ enum class XServerLaunch {
 // *number holds the display number without the colon.
 XServerLaunch launchXServer(const std::string& program, const std::vector<std::string>& args,
                             int timeoutMs, pid_t* pid, std::string* number, std::string* error);
+
+// Ends a server started by launchXServer (SIGTERM, then waits for it) and sets *pid to -1.
+void stopXServer(pid_t* pid);

@@ -33,11 +33,6 @@ bool XvfbServer::start(int width, int height, int depth)
 
 void XvfbServer::stop()
 {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        int status;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
-    }
-    pid_ = -1;
+    stopXServer(&pid_);
     display_.clear();
 }
