@@ -21,7 +21,7 @@
 #include "rules_harness.h"
 #include "shell/game_window.h"
 #include "shell/standin/tuning.h"
-#include "xvfb.h"
+#include "x_server.h"
 
 #include <SDL.h>
 
@@ -190,8 +190,8 @@ int main(int argc, char** argv)
     }
     if (tuning) standinTuneProcess();
 
-    XvfbServer xvfb;
-    if (!xvfb.start(1024, 768, 24)) {
+    XServer xvfb;
+    if (!xvfb.startXvfb(1024, 768, 24)) {
         std::fprintf(stderr, "frame_bench: %s\n", xvfb.error().c_str());
         return 1;
     }

@@ -21,9 +21,10 @@
 // runs in a temporary working directory, so its high-score file and its output land there.
 // Windows, keys and messages go through the tests' outside driver (tests/support).
 #include "bench_util.h"
-#include "game_process.h"
+#include "files.h"
+#include "process.h"
 #include "x_driver.h"
-#include "xvfb.h"
+#include "x_server.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -52,7 +53,7 @@ XDriver driver;
 
 // ---------------------------------------------------------------- the game process
 
-GameProcess gameProcess;
+ChildProcess gameProcess;
 std::string workFolder;
 
 // Starts the game in a fresh temporary folder; the time just before the fork is the process
@@ -149,8 +150,8 @@ double answerQuestion(Window box)
 
 int probeStartup(const char* game, int runs)
 {
-    XvfbServer xvfb;
-    if (!xvfb.start(1024, 768, 24) || !driver.open()) {
+    XServer xvfb;
+    if (!xvfb.startXvfb(1024, 768, 24) || !driver.open()) {
         std::fprintf(stderr, "probe: no X server: %s\n", xvfb.error().c_str());
         return 1;
     }
@@ -222,8 +223,8 @@ double processorPercent(double span)
 
 int probeMemory(const char* game, double playSeconds, int switches)
 {
-    XvfbServer xvfb;
-    if (!xvfb.start(800, 600, 24) || !driver.open()) {
+    XServer xvfb;
+    if (!xvfb.startXvfb(800, 600, 24) || !driver.open()) {
         std::fprintf(stderr, "probe: no X server: %s\n", xvfb.error().c_str());
         return 1;
     }

@@ -30,9 +30,10 @@
 #include <string>
 #include <vector>
 
-#include "game_process.h"
+#include "files.h"
+#include "process.h"
 #include "x_driver.h"
-#include "xvfb.h"
+#include "x_server.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ std::string preload;
 
 // The game in `folder`, with the library of --preload in its LD_PRELOAD (only there: gdb must
 // not have it).
-bool startGame(GameProcess& game, const char* program, const std::string& folder,
+bool startGame(ChildProcess& game, const char* program, const std::string& folder,
                const std::string& log)
 {
     std::vector<std::string> command;
@@ -289,7 +290,7 @@ private:
     std::string folder_;
     std::string stacks_;
     double limit_;
-    GameProcess game_;
+    ChildProcess game_;
     XWindow window_ = 0;
     bool gone_ = false;
     bool exited_ = false;
@@ -344,8 +345,8 @@ int main(int argc, char** argv)
         }
     }
 
-    XvfbServer xvfb;
-    if (!xvfb.start(800, 600, 24)) {
+    XServer xvfb;
+    if (!xvfb.startXvfb(800, 600, 24)) {
         std::fprintf(stderr, "exit stress: %s\n", xvfb.error().c_str());
         return 1;
     }

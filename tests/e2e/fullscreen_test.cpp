@@ -119,7 +119,7 @@ void FullScreenWaysOut::playAndLeave(std::initializer_list<WayOutCase> cases)
             int signal = c.way == WayOut::Term        ? SIGTERM
                          : c.way == WayOut::Interrupt ? SIGINT
                                                       : SIGHUP;
-            ASSERT_EQ(::kill(game.pid(), signal), 0);
+            ASSERT_EQ(::kill(game().pid(), signal), 0);
             code = waitForExit();
             break;
         }

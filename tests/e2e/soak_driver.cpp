@@ -27,10 +27,11 @@
 #include <string>
 #include <vector>
 
-#include "game_process.h"
+#include "files.h"
+#include "process.h"
 #include "shell/standin/remote_message.h"
 #include "x_driver.h"
-#include "xvfb.h"
+#include "x_server.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ long residentKb(pid_t pid)
 
 // The game in `folder`, with MESA_DEBUG=1, its output appended to what `output` holds: a
 // restarted game's log starts empty, so what the runs before wrote is kept there.
-bool startGame(GameProcess& game, const char* program, const std::string& folder,
+bool startGame(ChildProcess& game, const char* program, const std::string& folder,
                const std::string& log, std::string* output)
 {
     std::string earlier;
@@ -106,7 +107,7 @@ bool startGame(GameProcess& game, const char* program, const std::string& folder
 }
 
 // Answers the boxes until the game window shows; 0 when it does not within the time.
-XWindow waitForGame(XDriver& x, GameProcess& game, double timeoutSeconds)
+XWindow waitForGame(XDriver& x, ChildProcess& game, double timeoutSeconds)
 {
     const Clock::time_point start = Clock::now();
     while (secondsSince(start) < timeoutSeconds) {
@@ -119,7 +120,7 @@ XWindow waitForGame(XDriver& x, GameProcess& game, double timeoutSeconds)
     return 0;
 }
 
-// An exit code of GameProcess (128 + the signal for a killed process).
+// An exit code of ChildProcess (128 + the signal for a killed process).
 std::string describeExit(int code)
 {
     char text[64];
@@ -164,8 +165,8 @@ int main(int argc, char** argv)
                 switches, seed);
 
     // 800x600 is the mode the game asks for, so the full-screen switch succeeds.
-    XvfbServer xvfb;
-    if (!xvfb.start(800, 600, 24)) {
+    XServer xvfb;
+    if (!xvfb.startXvfb(800, 600, 24)) {
         std::fprintf(stderr, "soak: %s\n", xvfb.error().c_str());
         return 1;
     }
@@ -186,7 +187,7 @@ int main(int argc, char** argv)
 
     int runs = 1;
     std::string output;  // what the game wrote in the runs before this one
-    GameProcess game;
+    ChildProcess game;
     XWindow window = 0;
     if (startGame(game, program, folder, log, &output)) window = waitForGame(x, game, 120.0);
     if (window == 0) {

@@ -73,10 +73,10 @@ TEST_F(GameWindow, MinimisedTheGameStandsStillWithoutProcessorTimeAndGoesOnWhenR
     // takes a whole processor.
     long ticksPerSecond = sysconf(_SC_CLK_TCK);
     sleepMs(300);  // the minimise reaches the game through a few messages
-    long start = game.cpuTicks();
+    long start = game().cpuTicks();
     long long startedAt = nowMs();
     sleepMs(2500);
-    long used = game.cpuTicks() - start;
+    long used = game().cpuTicks() - start;
     double seconds = (nowMs() - startedAt) / 1000.0;
     ASSERT_GE(start, 0);
     EXPECT_LE(used, static_cast<long>(0.05 * seconds * ticksPerSecond) + 2)
@@ -152,7 +152,7 @@ TEST_F(GameWindow, TheScreenModeSwitchMessageRecreatesTheWindowOnTheSkillMenu)
         ASSERT_TRUE(x.geometry(gameWindow, &where));
         ASSERT_TRUE(x.geometry(clientArea(), &client));
         EXPECT_EQ(client.width, 800);
-        if (fullScreenNext || !playedUnderWine()) {
+        if (fullScreenNext || !keepsFrameOnScreen()) {
             EXPECT_EQ(client.height, 600);
         } else {
             EXPECT_GT(client.height, 550);

@@ -11,7 +11,7 @@
 
 #include <dlfcn.h>
 
-XvfbServer* GlTest::xvfb = nullptr;
+XServer* GlTest::xvfb = nullptr;
 SDL_Window* GlTest::window = nullptr;
 SDL_GLContext GlTest::context = nullptr;
 
@@ -58,8 +58,8 @@ LineReading readLineAt(const Frame& frame, double x, double y, int right)
 void GlTest::SetUpTestSuite()
 {
     fakeTickCount = 1;
-    xvfb = new XvfbServer();
-    ASSERT_TRUE(xvfb->start(1024, 768, 24)) << xvfb->error();
+    xvfb = new XServer();
+    ASSERT_TRUE(xvfb->startXvfb(1024, 768, 24)) << xvfb->error();
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     ASSERT_TRUE(openWindow()) << SDL_GetError();
 }

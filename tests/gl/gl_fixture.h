@@ -13,7 +13,7 @@
 
 #include "glyph_reader.h"
 #include "shell/platform.h"
-#include "xvfb.h"
+#include "x_server.h"
 
 // The rules' platform doubles: fakeTickCount is the tick count initGame seeds with (1 unless a
 // test sets it).
@@ -75,7 +75,7 @@ public:
 protected:
     void SetUp() override;
 
-    static XvfbServer* xvfb;
+    static XServer* xvfb;
     static SDL_Window* window;
     static SDL_GLContext context;
 };

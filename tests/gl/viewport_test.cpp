@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "shell/viewport.h"
-#include "xvfb.h"
+#include "x_server.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ class Viewport : public ::testing::TestWithParam<std::pair<int, int>> {
 public:
     static void SetUpTestSuite()
     {
-        xvfb = new XvfbServer();
-        ASSERT_TRUE(xvfb->start(1024, 768, 24)) << xvfb->error();
+        xvfb = new XServer();
+        ASSERT_TRUE(xvfb->startXvfb(1024, 768, 24)) << xvfb->error();
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -36,12 +36,12 @@ public:
         delete xvfb;
     }
 
-    static XvfbServer* xvfb;
+    static XServer* xvfb;
     static SDL_Window* window;
     static SDL_GLContext context;
 };
 
-XvfbServer* Viewport::xvfb = nullptr;
+XServer* Viewport::xvfb = nullptr;
 SDL_Window* Viewport::window = nullptr;
 SDL_GLContext Viewport::context = nullptr;
 

@@ -6,7 +6,7 @@
 
 #include "standin_harness.h"
 
-#include "dummy_xorg.h"
+#include "x_server.h"
 
 #include <SDL.h>
 

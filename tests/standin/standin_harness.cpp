@@ -4,27 +4,22 @@
 
 #include "standin_harness.h"
 
-#include "dummy_xorg.h"
-#include "xvfb.h"
+#include "x_server.h"
+#include "x_server.h"
 
 #include <SDL.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 std::vector<ProcCall> procCalls;
 
 namespace {
 
-Display* display = nullptr;
+XDriver driver;
 
 void closeTestDisplay()
 {
-    if (display != nullptr) XCloseDisplay(display);
-    display = nullptr;
+    driver.close();
 }
 
 class XvfbEnvironment : public ::testing::Environment {
@@ -35,7 +30,7 @@ public:
         // Windows may vanish between a look-up and the next request (a box closing): such
         // errors are expected here and must not end the program.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        ASSERT_TRUE(server_.start(width_, height_, 24)) << server_.error();
+        ASSERT_TRUE(server_.startXvfb(width_, height_, 24)) << server_.error();
     }
     // SDL and the test's connection go before the server, so that no X call meets a dead one.
     void TearDown() override
@@ -47,7 +42,7 @@ public:
 
 private:
     int width_, height_;
-    XvfbServer server_;
+    XServer server_;
 };
 
 // The same with a dummy Xorg whose display mode can change. Where this user may not run Xorg
@@ -58,7 +53,7 @@ public:
     void SetUp() override
     {
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        if (!server_.start(config_)) {
+        if (!server_.startDummyXorg(config_)) {
             if (server_.unavailable()) GTEST_SKIP() << server_.error();
             FAIL() << server_.error();
         }
@@ -72,12 +67,11 @@ public:
 
 private:
     std::string config_;
-    DummyXorgServer server_;
+    XServer server_;
 };
 
 }  // namespace
 
-// The caption of an X window: _NET_WM_NAME, else WM_NAME.
 void addXvfbEnvironment(int width, int height)
 {
     ::testing::AddGlobalTestEnvironment(new XvfbEnvironment(width, height));
@@ -124,16 +118,6 @@ HWND createTestWindow(const char* title, int clientWidth, int clientHeight, LPVO
                            r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, param);
 }
 
-bool pollUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 bool waitForMessage(HWND window, const std::function<bool(const MSG&)>& wanted, MSG* found,
                     std::vector<MSG>* skipped, int timeoutMs)
 {
@@ -152,43 +136,46 @@ bool waitForMessage(HWND window, const std::function<bool(const MSG&)>& wanted, 
         timeoutMs);
 }
 
+XDriver& outside()
+{
+    if (driver.display() == nullptr) driver.open();
+    return driver;
+}
+
 Display* testDisplay()
 {
-    if (display == nullptr) display = XOpenDisplay(nullptr);
-    return display;
+    return outside().display();
 }
 
 Window findXWindow(const char* title, int timeoutMs)
 {
-    Display* dpy = testDisplay();
     Window found = 0;
-    pollUntil([&] { return (found = findXWindow(dpy, DefaultRootWindow(dpy), title)) != 0; },
-              timeoutMs);
+    pollUntil([&] { return (found = outside().findWindow(title, false)) != 0; }, timeoutMs);
     return found;
 }
 
 void xGeometry(Window window, int* x, int* y, int* width, int* height)
 {
-    Display* dpy = testDisplay();
-    XWindowAttributes a;
-    XGetWindowAttributes(dpy, window, &a);
-    Window child;
-    XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, x, y, &child);
-    *width = a.width;
-    *height = a.height;
+    WindowGeometry where;
+    outside().geometry(window, &where);
+    *x = where.x;
+    *y = where.y;
+    *width = where.width;
+    *height = where.height;
 }
 
 void pressKey(KeySym keysym, bool down)
 {
-    Display* dpy = testDisplay();
-    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, keysym), down ? True : False, CurrentTime);
-    XSync(dpy, False);
+    if (down) {
+        outside().pressKey(keysym);
+    } else {
+        outside().releaseKey(keysym);
+    }
 }
 
 void tapKey(KeySym keysym)
 {
-    pressKey(keysym, true);
-    pressKey(keysym, false);
+    outside().tapKey(keysym, 0);
 }
 
 void focusXWindow(Window window)

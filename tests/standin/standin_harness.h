@@ -9,7 +9,8 @@
 // Xlib's macros (None, Bool, Status) clash with GoogleTest: include this after <gtest/gtest.h>.
 #include <X11/Xlib.h>
 
-#include "x_windows.h"
+#include "clock.h"
+#include "x_driver.h"
 
 #include <functional>
 #include <string>
@@ -42,16 +43,21 @@ ATOM registerTestClass();
 HWND createTestWindow(const char* title, int clientWidth = 320, int clientHeight = 240,
                       LPVOID param = nullptr);
 
-// Polls `done` until it holds or `timeoutMs` passes; true when it held.
-bool pollUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Polls `done` every 2 ms until it holds or `timeoutMs` passes; true when it held.
+inline bool pollUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    return waitFor(done, timeoutMs, 2);
+}
 // Fetches (and removes) messages of `window` until one satisfies `wanted`; the others fetched
 // on the way are appended to `skipped` when given.
 bool waitForMessage(HWND window, const std::function<bool(const MSG&)>& wanted, MSG* found,
                     std::vector<MSG>* skipped = nullptr, int timeoutMs = 5000);
 
-// The test's own connection to the X server.
+// The test's own connection to the X server, as another program on the display: the user
+// (XTest keys) and the window manager.
+XDriver& outside();
 Display* testDisplay();
-// The X window with this caption, or 0 (polls until it appears).
+// The X window with this caption, mapped or not, or 0 (polls until it appears).
 Window findXWindow(const char* title, int timeoutMs = 5000);
 // The X window's size and its place on the root window.
 void xGeometry(Window window, int* x, int* y, int* width, int* height);

@@ -314,10 +314,11 @@ TEST_F(StandinTest, MinimiseAndRestoreSendSizeKinds)
     // While minimised the loop blocks in WaitMessage; the restore must wake it.
     procCalls.clear();
     std::thread restorer([] {
-        Display* own = XOpenDisplay(nullptr);
-        Window target = findXWindow(own, DefaultRootWindow(own), "minimise");
-        if (target) XMapWindow(own, target);
-        XCloseDisplay(own);
+        XDriver own;
+        if (!own.open()) return;
+        Window target = own.findWindow("minimise", false);
+        if (target) XMapWindow(own.display(), target);
+        own.close();
     });
     EXPECT_TRUE(WaitMessage());
     restorer.join();
@@ -511,21 +512,17 @@ public:
             return;
         }
         close(report_[0]);
-        Display* dpy = XOpenDisplay(nullptr);
-        if (dpy == nullptr) _exit(2);
+        XDriver user;
+        if (!user.open()) _exit(2);
         bool told = false;
         while (true) {
-            Window box = findXWindow(dpy, DefaultRootWindow(dpy), title);
-            XWindowAttributes a;
-            if (box != 0 && XGetWindowAttributes(dpy, box, &a) && a.map_state == IsViewable) {
+            Window box = user.findWindow(title);
+            if (box != 0) {
                 // Told before the key goes out: the box may return, and this process be
                 // ended, before the press is even synced.
                 if (!told && write(report_[1], "k", 1) == 1) told = true;
-                XSetInputFocus(dpy, box, RevertToParent, CurrentTime);
-                KeyCode code = XKeysymToKeycode(dpy, key);
-                XTestFakeKeyEvent(dpy, code, True, CurrentTime);
-                XTestFakeKeyEvent(dpy, code, False, CurrentTime);
-                XSync(dpy, False);
+                XSetInputFocus(user.display(), box, RevertToParent, CurrentTime);
+                user.tapKey(key, 0);
             }
             usleep(100000);
         }

@@ -182,7 +182,7 @@ TEST_F(WindowsFont, TheGameFontIsLiberationSerifAndItsListsAdvanceAsTheFontDoesB
     std::map<int, int> liberation = liberationSerifBoldAdvances();
     ASSERT_EQ(liberation.size(), 96u) << "cannot read bold Liberation Serif";
     ASSERT_NO_FATAL_FAILURE(startDisplay(1024, 768));
-    GameProcess dump;
+    ChildProcess dump;
     ASSERT_TRUE(
         dump.start(std::vector<std::string>{"wine", SNAKE_WINDOWS_TOOLS "/GlyphDump.exe", "glyphs"},
                    workDir, outDir + "/glyph-dump.log"));

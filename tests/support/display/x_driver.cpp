@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// x_driver.cpp: the X side of the end-to-end driver, over Xlib and XTest.
+// x_driver.cpp: windows, keys, pictures and messages on an X display, over Xlib and XTest.
 #include "x_driver.h"
 
-#include "x_windows.h"
+#include "clock.h"
 
 #include <X11/Xlib.h>
 
@@ -11,9 +11,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -56,17 +54,6 @@ unsigned long XDriver::atom(const char* name)
     return XInternAtom(display_, name, False);
 }
 
-long long nowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-void sleepMs(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 bool XDriver::open()
 {
     close();
@@ -94,10 +81,28 @@ int XDriver::lastError() const
 
 std::string XDriver::titleOf(Window window)
 {
-    return xWindowTitle(display_, window);
+    std::string title;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, atom("_NET_WM_NAME"), 0, 1024, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        title.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+        if (!title.empty()) return title;
+    }
+    char* name = nullptr;
+    if (XFetchName(display_, window, &name) && name != nullptr) {
+        title = name;
+        XFree(name);
+    }
+    return title;
 }
 
-void XDriver::collect(Window parent, const std::string& title, std::vector<Window>* found)
+void XDriver::collect(Window parent, const std::string& title, bool viewableOnly,
+                      std::vector<Window>* found)
 {
     Window root, up;
     Window* children = nullptr;
@@ -106,19 +111,20 @@ void XDriver::collect(Window parent, const std::string& title, std::vector<Windo
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display_, children[i], &attributes)) continue;
-        if (attributes.map_state == IsViewable && titleOf(children[i]) == title) {
+        if ((!viewableOnly || attributes.map_state == IsViewable) &&
+            titleOf(children[i]) == title) {
             found->push_back(children[i]);
         }
-        collect(children[i], title, found);
+        collect(children[i], title, viewableOnly, found);
     }
     if (children != nullptr) XFree(children);
 }
 
-std::vector<Window> XDriver::windowsTitled(const std::string& title)
+std::vector<Window> XDriver::windowsTitled(const std::string& title, bool viewableOnly)
 {
     std::vector<Window> found;
     if (display_ == nullptr) return found;
-    collect(DefaultRootWindow(display_), title, &found);
+    collect(DefaultRootWindow(display_), title, viewableOnly, &found);
     return found;
 }
 
@@ -175,9 +181,9 @@ bool XDriver::icon(Window window, int size, std::vector<uint32_t>* argb)
     return !argb->empty();
 }
 
-Window XDriver::findWindow(const std::string& title)
+Window XDriver::findWindow(const std::string& title, bool viewableOnly)
 {
-    std::vector<Window> found = windowsTitled(title);
+    std::vector<Window> found = windowsTitled(title, viewableOnly);
     return found.empty() ? 0 : found.front();
 }
 
@@ -314,15 +320,15 @@ bool XDriver::screenshot(Window window, Shot* out)
     return true;
 }
 
-void XDriver::sendClientMessage(Window target, Window about, unsigned long type, long mask, long l0,
-                                long l1, long l2)
+void XDriver::sendClientMessage(Window target, Window about, unsigned long type, int format,
+                                long mask, long l0, long l1, long l2)
 {
     XEvent event;
     std::memset(&event, 0, sizeof event);
     event.xclient.type = ClientMessage;
     event.xclient.window = about;
     event.xclient.message_type = type;
-    event.xclient.format = 32;
+    event.xclient.format = format;
     event.xclient.data.l[0] = l0;
     event.xclient.data.l[1] = l1;
     event.xclient.data.l[2] = l2;
@@ -332,29 +338,19 @@ void XDriver::sendClientMessage(Window target, Window about, unsigned long type,
 
 void XDriver::sendMessage(Window window, const char* type, int format, long l0, long l1, long l2)
 {
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = atom(type);
-    event.xclient.format = format;
-    event.xclient.data.l[0] = l0;
-    event.xclient.data.l[1] = l1;
-    event.xclient.data.l[2] = l2;
-    XSendEvent(display_, window, False, NoEventMask, &event);
-    XSync(display_, False);
+    sendClientMessage(window, window, atom(type), format, NoEventMask, l0, l1, l2);
 }
 
 void XDriver::sendSwitchScreenMode(Window window)
 {
     const long switchScreenMode = 0x0400 + 1;  // WM_USER + 1
-    sendClientMessage(window, window, atom("SPHERE_SNAKE_MESSAGE"), NoEventMask, switchScreenMode,
+    sendClientMessage(window, window, atom("SPHERE_SNAKE_MESSAGE"), 32, NoEventMask, switchScreenMode,
                       0, 0);
 }
 
 void XDriver::closeAsWindowManager(Window window)
 {
-    sendClientMessage(window, window, atom("WM_PROTOCOLS"), NoEventMask,
+    sendClientMessage(window, window, atom("WM_PROTOCOLS"), 32, NoEventMask,
                       static_cast<long>(atom("WM_DELETE_WINDOW")), CurrentTime, 0);
 }
 
@@ -367,7 +363,7 @@ void XDriver::minimise(Window window)
 void XDriver::restore(Window window)
 {
     // Source 2: a pager or another tool acting for the user.
-    sendClientMessage(DefaultRootWindow(display_), window, atom("_NET_ACTIVE_WINDOW"),
+    sendClientMessage(DefaultRootWindow(display_), window, atom("_NET_ACTIVE_WINDOW"), 32,
                       SubstructureRedirectMask | SubstructureNotifyMask, 2, CurrentTime, 0);
     XMapWindow(display_, window);
     XSync(display_, False);
@@ -407,7 +403,7 @@ Window XDriver::openOtherWindow(const std::string& title)
         5000);
     waitFor(
         [&] {
-            sendClientMessage(root, other, atom("_NET_ACTIVE_WINDOW"),
+            sendClientMessage(root, other, atom("_NET_ACTIVE_WINDOW"), 32,
                               SubstructureRedirectMask | SubstructureNotifyMask, 2, CurrentTime, 0);
             XSync(display_, False);
             return waitFor([&] { return activeWindow() == other; }, 500);

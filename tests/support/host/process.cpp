@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// game_process.cpp: fork/exec of the game, its exit code and its processor time.
-#include "game_process.h"
+// process.cpp: fork/exec of a program, its exit code and its processor time.
+#include "process.h"
 
-#include "x_driver.h"
+#include "clock.h"
+#include "files.h"
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -17,13 +18,13 @@
 #include <sstream>
 #include <vector>
 
-bool GameProcess::start(const std::string& executable, const std::string& workDir,
+bool ChildProcess::start(const std::string& executable, const std::string& workDir,
                         const std::string& logPath)
 {
     return start(std::vector<std::string>{executable}, workDir, logPath);
 }
 
-bool GameProcess::start(const std::vector<std::string>& command, const std::string& workDir,
+bool ChildProcess::start(const std::vector<std::string>& command, const std::string& workDir,
                         const std::string& logPath)
 {
     kill();
@@ -55,7 +56,7 @@ bool GameProcess::start(const std::vector<std::string>& command, const std::stri
     return true;
 }
 
-bool GameProcess::reap(int options)
+bool ChildProcess::reap(int options)
 {
     if (pid_ <= 0) return true;
     if (ended_) return true;
@@ -72,12 +73,12 @@ bool GameProcess::reap(int options)
     return false;
 }
 
-bool GameProcess::running()
+bool ChildProcess::running()
 {
     return pid_ > 0 && !reap(WNOHANG);
 }
 
-bool GameProcess::waitExit(int timeoutMs, int* exitCode)
+bool ChildProcess::waitExit(int timeoutMs, int* exitCode)
 {
     if (pid_ <= 0) return false;
     if (!waitFor([&] { return reap(WNOHANG); }, timeoutMs, 10)) return false;
@@ -91,7 +92,7 @@ bool GameProcess::waitExit(int timeoutMs, int* exitCode)
     return true;
 }
 
-void GameProcess::kill()
+void ChildProcess::kill()
 {
     if (pid_ > 0 && !reap(WNOHANG)) {
         ::kill(pid_, SIGKILL);
@@ -100,7 +101,7 @@ void GameProcess::kill()
     pid_ = -1;
 }
 
-long GameProcess::cpuTicks() const
+long ChildProcess::cpuTicks() const
 {
     if (pid_ <= 0) return -1;
     std::string stat;
@@ -117,42 +118,4 @@ long GameProcess::cpuTicks() const
         if (number == 15) stime = std::atol(field.c_str());
     }
     return utime < 0 || stime < 0 ? -1 : utime + stime;
-}
-
-std::string makeTemporaryFolder()
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/sphere-snake-e2e-XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) return "";
-    return pattern;
-}
-
-namespace {
-int removeEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    return ::remove(path);
-}
-}  // namespace
-
-void removeFolder(const std::string& path)
-{
-    if (!path.empty()) nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
-bool readFile(const std::string& path, std::string* content)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad()) return false;
-    *content = all.str();
-    return true;
-}
-
-bool writeFile(const std::string& path, const std::string& content)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    return static_cast<bool>(out);
 }

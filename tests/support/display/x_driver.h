@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// x_driver.h: what another program on the same X display can do with the game: find its
-// windows by title, read their place and size, type on the keyboard (XTest), take screenshots,
-// send it window messages, and close, minimise and restore it as a window manager would.
+// x_driver.h: what another program on the same X display can do with a program's windows: find
+// them by title, read their place and size, type on the keyboard (XTest), take screenshots, send
+// window messages, and close, minimise and restore them as a window manager would.
 #pragma once
 
+#include "clock.h"
 #include "picture.h"
 
 // Xlib's own header stays out of the tests (its macros clash with GoogleTest's names).
@@ -36,11 +37,14 @@ public:
     void close();
     _XDisplay* display() const { return display_; }
 
-    // The viewable windows, at any depth below the root, whose title (WM_NAME or _NET_WM_NAME)
-    // is `title`; a window manager's frames are looked through.
-    std::vector<XWindow> windowsTitled(const std::string& title);
+    // The viewable windows (with viewableOnly false: all windows), at any depth below the root,
+    // whose title (_NET_WM_NAME, else WM_NAME) is `title`; a window manager's frames are looked
+    // through.
+    std::vector<XWindow> windowsTitled(const std::string& title, bool viewableOnly = true);
     // The first of them, or 0.
-    XWindow findWindow(const std::string& title);
+    XWindow findWindow(const std::string& title, bool viewableOnly = true);
+    // A window's title, "" when it has none.
+    std::string titleOf(XWindow window);
     // The largest viewable child of a window (by area), or 0 when none is viewable.
     XWindow largestViewableChild(XWindow window);
     // True while the window exists (viewable or not).
@@ -97,28 +101,11 @@ public:
     int lastError() const;
 
 private:
-    std::string titleOf(XWindow window);
-    void collect(XWindow parent, const std::string& title, std::vector<XWindow>* found);
-    void sendClientMessage(XWindow target, XWindow about, unsigned long type, long mask, long l0,
-                           long l1, long l2);
+    void collect(XWindow parent, const std::string& title, bool viewableOnly,
+                 std::vector<XWindow>* found);
+    void sendClientMessage(XWindow target, XWindow about, unsigned long type, int format,
+                           long mask, long l0, long l1, long l2);
     unsigned long atom(const char* name);
 
     _XDisplay* display_ = nullptr;
 };
-
-// Milliseconds of a steady clock, for waits and timings.
-long long nowMs();
-// Sleeps for the given milliseconds.
-void sleepMs(int ms);
-
-// Polls `condition` every pollMs until it is true or timeoutMs have passed; its last result.
-template <class Condition>
-bool waitFor(Condition condition, int timeoutMs, int pollMs = 20)
-{
-    long long end = nowMs() + timeoutMs;
-    while (true) {
-        if (condition()) return true;
-        if (nowMs() >= end) return false;
-        sleepMs(pollMs);
-    }
-}

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
-// picture.h: reading a screenshot of the game as a player looks at it: coloured spheres on the
-// playfield grid, white text ink in the rows where the overlay prints, and the game's own
-// perspective to go from a playfield point to a pixel and back.
+// picture.h: the tests' one image type, and reading it as a player looks at the game: coloured
+// spheres on the playfield grid and white text ink (where things lie: game_geometry.h).
 #pragma once
+
+#include "game_geometry.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// A screenshot of a window: width x height pixels of 3 bytes (red, green, blue), rows from the top.
+// A picture of a window (a screenshot, or a frame read back from GL): width x height pixels of
+// 3 bytes (red, green, blue), rows from the top.
 struct Shot {
     int width = 0;
     int height = 0;
@@ -43,36 +45,9 @@ struct ColourMap {
 };
 ColourMap classify(const Shot& shot);
 
-// A playfield cell: x and y in playfield units, on the 0.5 grid.
-struct Cell {
-    float x = 0;
-    float y = 0;
-    bool operator==(const Cell& other) const { return x == other.x && y == other.y; }
-    bool operator!=(const Cell& other) const { return !(*this == other); }
-};
-std::string describe(const Cell& cell);
-
 // A rectangle of pixels, x0 <= x < x1, y0 <= y < y1.
 struct Box {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
-// The game's projection for a viewport of width x height pixels filling the window: a vertical
-// field of view of 45 degrees, the aspect width / height, the playfield plane 16 units in front
-// of the camera and the text plane one unit nearer.
-struct Projection {
-    int width = 800;
-    int height = 600;
-
-    // Pixel position (from the window's top-left corner) of the playfield point (x, y) lying
-    // z units in front of the playfield plane (z = 1: the text plane).
-    void toScreen(double x, double y, double z, double* px, double* py) const;
-    // The playfield point on the plane z = 0 that a pixel position shows, before snapping.
-    void toPlayfield(double px, double py, double* x, double* y) const;
-    // The cell on the 0.5 grid nearest to what a pixel position shows.
-    Cell cellAt(double px, double py) const;
-    // Pixels per playfield unit on the playfield plane.
-    double pixelsPerUnit() const;
 };
 
 // A connected patch of one colour.

@@ -8,9 +8,6 @@
 
 namespace {
 
-const double pi = 3.14159265358979323846;
-const double tanHalfFov = std::tan(22.5 * pi / 180.0);
-const double playfieldDistance = 16.0;
 
 int maxOf(const uint8_t* p)
 {
@@ -87,47 +84,6 @@ ColourMap classify(const Shot& shot)
     return map;
 }
 
-std::string describe(const Cell& cell)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "(%.1f, %.1f)", cell.x, cell.y);
-    return text;
-}
-
-void Projection::toScreen(double x, double y, double z, double* px, double* py) const
-{
-    double distance = playfieldDistance - z;
-    double aspect = static_cast<double>(width) / height;
-    double ndcX = x / (distance * tanHalfFov * aspect);
-    double ndcY = y / (distance * tanHalfFov);
-    *px = (ndcX + 1.0) * width / 2.0;
-    *py = (1.0 - ndcY) * height / 2.0;
-}
-
-void Projection::toPlayfield(double px, double py, double* x, double* y) const
-{
-    double aspect = static_cast<double>(width) / height;
-    double ndcX = (px - width / 2.0) / (width / 2.0);
-    double ndcY = (height / 2.0 - py) / (height / 2.0);
-    *x = ndcX * aspect * tanHalfFov * playfieldDistance;
-    *y = ndcY * tanHalfFov * playfieldDistance;
-}
-
-Cell Projection::cellAt(double px, double py) const
-{
-    double x, y;
-    toPlayfield(px, py, &x, &y);
-    Cell cell;
-    cell.x = static_cast<float>(std::round(x * 2.0) / 2.0);
-    cell.y = static_cast<float>(std::round(y * 2.0) / 2.0);
-    return cell;
-}
-
-double Projection::pixelsPerUnit() const
-{
-    return (height / 2.0) / (playfieldDistance * tanHalfFov);
-}
-
 std::vector<Blob> findBlobs(const ColourMap& shot, Colour colour, int minArea)
 {
     std::vector<Blob> blobs;
@@ -182,7 +138,7 @@ std::vector<Cell> cellsShowing(const ColourMap& shot, const Projection& view, Co
 {
     std::vector<Cell> cells;
     if (shot.width <= 0 || shot.height <= 0) return cells;
-    double probe = 0.6 * 0.25 * view.pixelsPerUnit();
+    double probe = 0.6 * SPHERE_RADIUS * view.pixelsPerUnit();
     int reach = static_cast<int>(std::ceil(probe));
     for (int iy = -12; iy <= 12; ++iy) {
         for (int ix = -14; ix <= 10; ++ix) {
@@ -208,7 +164,7 @@ std::vector<Cell> cellsShowing(const ColourMap& shot, const Projection& view, Co
 double ringShare(const ColourMap& map, const Projection& view, const Cell& cell, Colour colour,
                  double inner, double outer)
 {
-    double radius = 0.25 * view.pixelsPerUnit();
+    double radius = SPHERE_RADIUS * view.pixelsPerUnit();
     double from = inner * radius, to = outer * radius;
     double cx, cy;
     view.toScreen(cell.x, cell.y, 0, &cx, &cy);
@@ -232,7 +188,7 @@ Box sphereBox(const Projection& view, const Cell& cell, int margin)
 {
     double cx, cy;
     view.toScreen(cell.x, cell.y, 0, &cx, &cy);
-    double r = 0.25 * view.pixelsPerUnit() + margin;
+    double r = SPHERE_RADIUS * view.pixelsPerUnit() + margin;
     return Box{static_cast<int>(std::floor(cx - r)), static_cast<int>(std::floor(cy - r)),
                static_cast<int>(std::ceil(cx + r)), static_cast<int>(std::ceil(cy + r))};
 }

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
-// game_process.h: the game as a process: started from its executable in a fresh working
-// folder, its output kept in a log, its exit code read, its processor time measured.
+// process.h: a program the tests start: the game, a window manager, a Wine helper; started in a
+// working folder, its output kept in a log, its exit code read, its processor time measured.
 #pragma once
 
 #include <sys/types.h>
 #include <string>
 #include <vector>
 
-class GameProcess {
+class ChildProcess {
 public:
-    GameProcess() = default;
-    ~GameProcess() { kill(); }
-    GameProcess(const GameProcess&) = delete;
-    GameProcess& operator=(const GameProcess&) = delete;
+    ChildProcess() = default;
+    ~ChildProcess() { kill(); }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
 
     // Starts `executable` with no arguments in `workDir`, standard output and error going to
     // `logPath`; the environment (DISPLAY) is this process's. False when it cannot start.
@@ -38,11 +38,3 @@ private:
     bool ended_ = false;
     int status_ = 0;
 };
-
-// A new empty folder under the system's temporary folder; "" when it cannot be made.
-std::string makeTemporaryFolder();
-// Removes a folder and everything in it.
-void removeFolder(const std::string& path);
-// Reads a whole file; false when it cannot be read.
-bool readFile(const std::string& path, std::string* content);
-bool writeFile(const std::string& path, const std::string& content);

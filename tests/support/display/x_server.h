@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+// x_server.h: a private X server for one test program: Xvfb for a display of a fixed size, or
+// Xorg with the dummy video driver (a config of tests/support/display/xorg) for a display
+// whose mode really changes through XRandR, as a monitor's does.
+//
+// Both start the same way: the server gets "-displayfd N", writes its display number there once
+// it accepts clients, and DISPLAY is pointed at it; stop() (and the destructor) ends it. Each
+// test program gets its own server, so the programs can run in parallel. Xorg may refuse to
+// start for an ordinary user (no console): the start fails, and unavailable() says whether a
+// test should be skipped rather than failed. As root it must start.
+#pragma once
+
+#include <sys/types.h>
+#include <string>
+#include <vector>
+
+// Xlib's display, without Xlib's macros.
+struct _XDisplay;
+
+class XServer {
+public:
+    XServer() = default;
+    ~XServer() { stop(); }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // Starts Xvfb with one screen of that size; false (with a reason in error()) when it cannot.
+    bool startXvfb(int width = 1024, int height = 768, int depth = 24);
+    // Starts Xorg with the dummy driver from the config file `configName` of
+    // tests/support/display/xorg (its log in a scratch folder).
+    bool startDummyXorg(const std::string& configName);
+    void stop();
+
+    const std::string& display() const { return display_; }
+    pid_t pid() const { return pid_; }
+    const std::string& error() const { return error_; }
+    // After a failed start: true when this user may not run the server here (not root), so that
+    // the caller skips with error() instead of failing.
+    bool unavailable() const { return !error_.empty() && unavailable_; }
+
+private:
+    bool launch(const std::string& program, const std::vector<std::string>& args, int timeoutMs,
+                const std::string& endedEarly, const std::string& log = "");
+
+    pid_t pid_ = -1;
+    std::string display_;
+    std::string error_;
+    std::string logFolder_;
+    bool unavailable_ = false;
+};
+
+// The full path of a config file in tests/support/display/xorg.
+std::string dummyXorgConfig(const std::string& configName);
+
+// The mode the display's first active output runs now, read through XRandR; false when there
+// is none.
+bool outputMode(_XDisplay* display, int* width, int* height);

@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: MIT
+// outside_player.cpp: the steps of playing the real program from outside, the same for both
+// targets.
+#include "outside_player.h"
+
+#include "clock.h"
+#include "files.h"
+#include "png_writer.h"
+
+#include <X11/keysym.h>
+
+#include <cstdio>
+
+namespace {
+
+const char gameCaption[] = "Sphere Snake";
+const char questionTitle[] = "Start FullScreen?";
+
+}  // namespace
+
+OutsidePlayer::OutsidePlayer(GameTarget& target, XDriver& x, std::string workDir,
+                             std::string outDir)
+    : target_(target), x_(x), workDir_(std::move(workDir)), outDir_(std::move(outDir))
+{
+}
+
+OutsidePlayer::~OutsidePlayer()
+{
+    game_.kill();
+}
+
+bool OutsidePlayer::fail(const std::string& why)
+{
+    error_ = why;
+    return false;
+}
+
+bool OutsidePlayer::seedScoreFile(const std::string& content)
+{
+    return writeFile(scorePath(), content) || fail("cannot write " + scorePath());
+}
+
+bool OutsidePlayer::readScoreFile(std::string* content) const
+{
+    return readFile(scorePath(), content);
+}
+
+bool OutsidePlayer::start(const std::string& label)
+{
+    gameWindow_ = 0;
+    target_.starting(workDir_, outDir_);
+    const std::string log = outDir_.empty() ? "/dev/null" : outDir_ + "/" + label + ".log";
+    if (!game_.start(target_.command(), workDir_, log)) {
+        return fail("cannot start " + target_.command().back());
+    }
+    return true;
+}
+
+bool OutsidePlayer::waitForExit(int timeoutMs, int* code)
+{
+    int ended = -1;
+    if (!game_.waitExit(timeoutMs, &ended)) {
+        return fail("the game did not end within " + std::to_string(timeoutMs) + " ms");
+    }
+    *code = target_.exitCode(ended);
+    return true;
+}
+
+bool OutsidePlayer::answerBox(const std::string& title, XKey key, int timeoutMs,
+                              const std::string& note)
+{
+    XWindow box = 0;
+    if (!waitFor([&] { return (box = x_.findWindow(title)) != 0; }, timeoutMs)) {
+        return fail("no message box titled \"" + title + "\" (see " + outDir_ + ")");
+    }
+    Shot picture;
+    if (x_.screenshot(box, &picture)) save(picture, note);
+    // A key pressed before the box listens is lost: press again while the box stays up.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        x_.focus(box);
+        x_.tapKey(key, 60);
+        if (waitFor([&] { return x_.findWindow(title) == 0; }, 1500)) return true;
+    }
+    return fail("the message box \"" + title + "\" did not close");
+}
+
+bool OutsidePlayer::answerStartQuestion(bool fullScreen, int timeoutMs)
+{
+    return answerBox(questionTitle, fullScreen ? XK_Return : target_.noKey(), timeoutMs,
+                     "question");
+}
+
+bool OutsidePlayer::acknowledgeBox(const std::string& title, int timeoutMs)
+{
+    return answerBox(title, XK_Return, timeoutMs, "box");
+}
+
+XWindow OutsidePlayer::waitForGameWindow(int timeoutMs, XWindow other)
+{
+    XWindow found = 0;
+    bool seen = waitFor(
+        [&] {
+            for (XWindow w : x_.windowsTitled(gameCaption)) {
+                if (w != other) {
+                    found = w;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    gameWindow_ = seen ? found : 0;
+    if (!seen) {
+        fail("no game window (see " + outDir_ + ")");
+        return 0;
+    }
+    // Wine maps the client area's own window a moment after the frame.
+    if (!waitFor([&] { return clientArea() != 0; }, timeoutMs)) {
+        fail("the game window shows no client area");
+        return 0;
+    }
+    target_.windowShown();
+    focus();
+    return gameWindow_;
+}
+
+Projection OutsidePlayer::view()
+{
+    Projection projection;
+    WindowGeometry where;
+    if (x_.geometry(clientArea(), &where) && where.width > 0 && where.height > 0) {
+        projection.width = where.width;
+        projection.height = where.height;
+    }
+    return projection;
+}
+
+bool OutsidePlayer::holdKeyUntil(XKey key, const std::function<bool(const Shot&)>& test,
+                                 int timeoutMs, const std::string& note, Shot* deciding)
+{
+    x_.pressKey(key);
+    bool met = waitForShot(test, timeoutMs, note, deciding);
+    x_.releaseKey(key);
+    return met;
+}
+
+bool OutsidePlayer::holdKeyUntilScreen(XKey key, GameScreen screen, int timeoutMs,
+                                       const std::string& note, Shot* deciding)
+{
+    return holdKeyUntil(
+        key, [&](const Shot& s) { return readScreen(s, view()) == screen; }, timeoutMs, note,
+        deciding);
+}
+
+bool OutsidePlayer::holdKeyUntilExit(XKey key, int timeoutMs, int* code)
+{
+    x_.pressKey(key);
+    bool ended = waitForExit(timeoutMs, code);
+    x_.releaseKey(key);
+    return ended;
+}
+
+void OutsidePlayer::save(const Shot& shot, const std::string& note)
+{
+    if (shot.empty() || outDir_.empty()) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "%02d", ++pictureNumber_);
+    std::string path = outDir_ + "/" + name + (note.empty() ? "" : "-" + note) + ".png";
+    writePng(path, shot.width, shot.height, shot.rgb);
+}
+
+Shot OutsidePlayer::shoot(const std::string& note)
+{
+    Shot shot;
+    x_.screenshot(clientArea(), &shot);
+    if (!note.empty()) save(shot, note);
+    return shot;
+}
+
+bool OutsidePlayer::waitForShot(const std::function<bool(const Shot&)>& test, int timeoutMs,
+                                const std::string& note, Shot* deciding)
+{
+    Shot last;
+    bool met = waitFor(
+        [&] {
+            last = shoot();
+            return !last.empty() && test(last);
+        },
+        timeoutMs);
+    save(last, met ? note : note + "-timeout");
+    if (deciding != nullptr) *deciding = last;
+    return met;
+}
+
+bool OutsidePlayer::waitForScreen(GameScreen screen, int timeoutMs, const std::string& note,
+                                  Shot* deciding)
+{
+    GameScreen seen = GameScreen::Other;
+    Shot last;
+    bool met = waitForShot(
+        [&](const Shot& s) {
+            seen = readScreen(s, view());
+            return seen == screen;
+        },
+        timeoutMs, note, &last);
+    if (deciding != nullptr) *deciding = last;
+    if (!met) {
+        std::string lines = last.empty() ? "no picture" : describe(readHeadsUp(last, view()));
+        fail(std::string("waited for the ") + screenName(screen) + ", the last picture showed the " +
+             screenName(seen) + " (" + lines + ")");
+        std::fprintf(stderr, "%s\n", error_.c_str());
+    }
+    return met;
+}
+
+HeadsUp OutsidePlayer::readHeadsUp(const Shot& shot, const Projection& view)
+{
+    return ::readHeadsUp(glyphs(), shot, view);
+}
+
+LineReading OutsidePlayer::readHudLine(const Shot& shot, const Projection& view, double y)
+{
+    return ::readHudLine(glyphs(), shot, view, y);
+}
+
+LineReading OutsidePlayer::readBlockLine(const Shot& shot, const Projection& view, double y)
+{
+    return ::readBlockLine(glyphs(), shot, view, y);
+}
+
+bool OutsidePlayer::blockLineShows(const Shot& shot, const Projection& view, double y,
+                                   const std::string& text, LineReading* reading)
+{
+    return ::blockLineShows(glyphs(), shot, view, y, text, reading);
+}

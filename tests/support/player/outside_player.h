@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+// outside_player.h: plays the real program from outside, as a player at the keyboard would, on
+// the X display the driver is connected to: starts it in a working folder (with or without a
+// score file), answers its start-up question, finds its window and client area, presses,
+// holds and taps keys, takes pictures, reads its text and awaits its screens, posts it the
+// screen-mode switch message, minimises and restores it, closes or ends it, and reads its exit
+// code and its score file.
+//
+// One contract, two targets (game_target.h): the Linux program and the Windows program under
+// Wine. A scenario written against OutsidePlayer plays both unchanged.
+//
+//   XServer server;   server.startXvfb(1024, 768);
+//   XDriver x;        x.open();
+//   LinuxTarget linux(SPHERE_SNAKE_EXE);
+//   OutsidePlayer player(linux, x, workDir, outDir);
+//   player.start();
+//   player.answerStartQuestion(false);
+//   player.waitForGameWindow();
+//   player.waitForScreen(GameScreen::SkillMenu, 15000, "menu");
+//   player.close();
+//   int code;  player.waitForExit(10000, &code);
+//
+// Nothing waits a fixed time: every wait awaits what the player would see, within a limit.
+// What goes wrong is said in error() (the last failed call) and problems() (the target's).
+#pragma once
+
+#include "game_screen.h"
+#include "game_target.h"
+#include "process.h"
+#include "x_driver.h"
+
+#include <functional>
+#include <string>
+
+class OutsidePlayer {
+public:
+    // Plays `target` on the display of `x`; the game runs in workDir, its log and the pictures
+    // saved with a note go to outDir ("" keeps none).
+    OutsidePlayer(GameTarget& target, XDriver& x, std::string workDir, std::string outDir = "");
+    ~OutsidePlayer();
+    OutsidePlayer(const OutsidePlayer&) = delete;
+    OutsidePlayer& operator=(const OutsidePlayer&) = delete;
+
+    GameTarget& target() { return target_; }
+    XDriver& x() { return x_; }
+    ChildProcess& process() { return game_; }
+    const std::string& workDir() const { return workDir_; }
+    // Why the last call that returned false or 0 failed.
+    const std::string& error() const { return error_; }
+    // What went wrong on the target's side (a message not posted, an exit code not told).
+    std::vector<std::string> problems() { return target_.takeProblems(); }
+
+    // --- The program
+    // Writes "Highscore.hsc" in the working folder before the game starts.
+    bool seedScoreFile(const std::string& content);
+    std::string scorePath() const { return workDir_ + "/Highscore.hsc"; }
+    // The score file's content; false when there is none.
+    bool readScoreFile(std::string* content) const;
+    // The line end the game writes in the score file.
+    std::string scoreLineEnd() const { return target_.scoreLineEnd(); }
+    // Starts the game, its output in outDir/`label`.log (or nowhere without outDir).
+    bool start(const std::string& label = "game");
+    bool running() { return game_.running(); }
+    // Waits for the game to end: its exit code (as its system tells it) in *code.
+    bool waitForExit(int timeoutMs, int* code);
+    // Ends the game at once (SIGKILL) if it still runs.
+    void end() { game_.kill(); }
+
+    // --- Boxes and windows
+    // Waits for the start-up question and answers it: Yes with Return, No with the target's key.
+    bool answerStartQuestion(bool fullScreen, int timeoutMs = 20000);
+    // Waits for a message box titled `title` and presses Return on it.
+    bool acknowledgeBox(const std::string& title, int timeoutMs = 20000);
+    // Waits until the game window (caption "Sphere Snake") shows a client area and focuses it;
+    // also after a re-creation: `other` is a window to ignore (the one just closed).
+    XWindow waitForGameWindow(int timeoutMs = 20000, XWindow other = 0);
+    XWindow gameWindow() const { return gameWindow_; }
+    // The window the game draws into, as it is now (0 when none is viewable).
+    XWindow clientArea() { return target_.clientArea(x_, gameWindow_); }
+    // The game's projection for its client area as it is now.
+    Projection view();
+    // True when the game window is the full-screen one.
+    bool fullScreenWindow() { return target_.fullScreenWindow(x_, gameWindow_); }
+    // Gives the game window the keyboard focus, as a click on it would.
+    void focus() { x_.focus(gameWindow_); }
+    // What another program does: the switch message, minimise, restore. None waits.
+    void switchScreenMode() { target_.switchScreenMode(x_, gameWindow_); }
+    void minimise() { target_.minimise(x_, gameWindow_); }
+    void restore() { target_.restore(x_, gameWindow_); }
+    // The close button of a window manager.
+    void close() { x_.closeAsWindowManager(gameWindow_); }
+
+    // --- Keys
+    void press(XKey key) { x_.pressKey(key); }
+    void release(XKey key) { x_.releaseKey(key); }
+    void tap(XKey key, int holdMs = 40) { x_.tapKey(key, holdMs); }
+    // Holds a key down until `test` holds for a picture, then lets it go. The game reads keys by
+    // level once per frame, so a key must stay down while a frame runs; a slow frame can take
+    // longer than any short tap.
+    bool holdKeyUntil(XKey key, const std::function<bool(const Shot&)>& test, int timeoutMs,
+                      const std::string& note, Shot* deciding = nullptr);
+    bool holdKeyUntilScreen(XKey key, GameScreen screen, int timeoutMs, const std::string& note,
+                            Shot* deciding = nullptr);
+    // Holds a key down until the game ends; its exit code in *code.
+    bool holdKeyUntilExit(XKey key, int timeoutMs, int* code);
+
+    // --- The screen
+    // A picture of the client area (empty when it is not viewable), saved when `note` is given.
+    Shot shoot(const std::string& note = "");
+    void save(const Shot& shot, const std::string& note);
+    // Takes pictures until `test` holds, or timeoutMs pass; the deciding one is saved as `note`.
+    bool waitForShot(const std::function<bool(const Shot&)>& test, int timeoutMs,
+                     const std::string& note, Shot* deciding = nullptr);
+    // Waits until the overlay shows `screen`.
+    bool waitForScreen(GameScreen screen, int timeoutMs, const std::string& note,
+                       Shot* deciding = nullptr);
+    // The text, read with the glyphs the target's program prints with.
+    const GlyphSet& glyphs() { return target_.glyphs(); }
+    HeadsUp readHeadsUp(const Shot& shot, const Projection& view);
+    LineReading readHudLine(const Shot& shot, const Projection& view, double y);
+    LineReading readBlockLine(const Shot& shot, const Projection& view, double y);
+    bool blockLineShows(const Shot& shot, const Projection& view, double y,
+                        const std::string& text, LineReading* reading);
+    // A text as the target's glyphs print it (Wine's space may print as nothing).
+    std::string asPrinted(const std::string& text) { return ::asPrinted(glyphs(), text); }
+
+private:
+    bool answerBox(const std::string& title, XKey key, int timeoutMs, const std::string& note);
+    bool fail(const std::string& why);
+
+    GameTarget& target_;
+    XDriver& x_;
+    std::string workDir_, outDir_;
+    ChildProcess game_;
+    XWindow gameWindow_ = 0;
+    int pictureNumber_ = 0;
+    std::string error_;
+};

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// game_screen.h: what a picture of the game shows a player: which screen the overlay is on,
+// where the head, the body and the apples are, and what its lines of text read, glyph by glyph
+// with the glyphs the game prints with (its target's: FreeType's on Linux, Windows' own under
+// Wine).
+#pragma once
+
+#include "glyph_reader.h"
+#include "picture.h"
+
+#include <string>
+#include <vector>
+
+// Which screen the overlay shows, told by the rows of its blocks that carry ink.
+enum class GameScreen { SkillMenu, Death, Pause, LevelDone, Running, Other };
+const char* screenName(GameScreen screen);
+
+// What one picture shows of the game.
+struct SceneView {
+    GameScreen screen = GameScreen::Other;
+    bool hasHead = false;
+    Cell head;
+    bool hasApple = false;
+    Cell apple;
+    bool hasBonus = false;
+    Cell bonus;
+    std::vector<Cell> body;  // cells showing a red segment
+};
+
+// Where the overlay prints: the ink band of the heads-up line at playfield height y (its text
+// starts at HEADS_UP_X on the text plane and runs to the window's edge), and of a block line at
+// height y (starting at BLOCK_X, as long as the longest block line).
+Box hudRow(const Projection& view, double y);
+Box blockRow(const Projection& view, double y);
+// Boxes around everything coloured and the white head, to keep spheres out of ink counts.
+std::vector<Box> sphereMasks(const ColourMap& map, const Projection& view);
+// Text ink in a box, spheres left out.
+int inkIn(const Shot& shot, const Projection& view, const Box& area);
+// Text rows count as printed from this many ink pixels on.
+constexpr int INK_PRESENT = 25;
+
+GameScreen readScreen(const Shot& shot, const Projection& view);
+SceneView readScene(const Shot& shot, const Projection& view);
+
+// The overlay's text as ink: white pixels, with the pixels around spheres marked as unknown
+// (text over a sphere cannot be told from it).
+InkImage textInk(const Shot& shot, const Projection& view);
+
+// Where a line printed at (x, y) of the text plane starts, its baseline row and the band its
+// glyphs can ink.
+struct LinePlace {
+    int penX = 0;
+    int baseline = 0;
+    InkArea area;
+};
+LinePlace hudLinePlace(const GlyphSet& glyphs, const Projection& view, double y);
+LinePlace blockLinePlace(const GlyphSet& glyphs, const Projection& view, double y);
+
+// The heads-up line at height y, and the block line at height y.
+LineReading readHudLine(const GlyphSet& glyphs, const Shot& shot, const Projection& view,
+                        double y);
+LineReading readBlockLine(const GlyphSet& glyphs, const Shot& shot, const Projection& view,
+                          double y);
+// Whether the block line at height y shows exactly `text` (also where a sphere covers part of
+// it); *reading says what it reads otherwise.
+bool blockLineShows(const GlyphSet& glyphs, const Shot& shot, const Projection& view, double y,
+                    const std::string& text, LineReading* reading);
+
+// A text as the glyphs print it: a space whose glyph moves the pen nowhere vanishes.
+std::string asPrinted(const GlyphSet& glyphs, const std::string& text);
+
+// The seven heads-up values as the screen shows them.
+struct HeadsUp {
+    bool ok = false;
+    int fps = 0, points = 0, snakes = 0, level = 0, best = 0, applesLeft = 0, apples = 0;
+    std::string lines[7];  // what each line reads
+    std::string error;     // the first line that does not read as its label and a number
+};
+HeadsUp readHeadsUp(const GlyphSet& glyphs, const Shot& shot, const Projection& view);
+// The lines as read, for failure messages: "FPS: 60 | Points: 10 | ...".
+std::string describe(const HeadsUp& hud);
