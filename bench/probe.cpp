@@ -4,13 +4,13 @@
 //
 //   probe startup GAME [--runs N]
 //       Starts GAME N times (default 5) on a 1024x768 display. Each run: the process start
-//       (fork) to the start-up question box being on screen; Escape pressed on the box through
+//       (fork) to the start-up question box being on screen; No given on the box through
 //       XTest (answer No: windowed); from that key to the first frame on screen, seen by
 //       reading one row of the game window's pixels every half millisecond until it holds the
 //       white border lines over black. Medians of the runs.
 //   probe memory GAME [--play-seconds S] [--switches N]
 //       Starts GAME on an 800x600 display (so that its full-screen switch succeeds), answers
-//       Escape, and reads its resident set size (VmRSS) after start-up, after S seconds of
+//       No, and reads its resident set size (VmRSS) after start-up, after S seconds of
 //       scripted play (default 300), and around N screen-mode switches (default 50): the
 //       switch message 0x0401 (WM_USER + 1) sent to the game window as the stand-in's X11
 //       client message (shell/standin/remote_message.h). Also the processor use over 5 s
@@ -19,11 +19,11 @@
 //
 // Every figure is also printed as a "#result name value" line for tools/bench.sh. The game
 // runs in a temporary working directory, so its high-score file and its output land there.
-// Windows, keys and messages go through the tests' outside driver (tests/support).
+// The game is started and answered through the outside player (tests/support/player).
 #include "bench_util.h"
 #include "files.h"
-#include "process.h"
-#include "x_driver.h"
+#include "game_geometry.h"
+#include "outside_player.h"
 #include "x_server.h"
 
 #include <X11/Xatom.h>
@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,23 +54,30 @@ XDriver driver;
 
 // ---------------------------------------------------------------- the game process
 
-ChildProcess gameProcess;
+ChildProcess* gameProcess = nullptr;
+std::unique_ptr<OutsidePlayer> player;
 std::string workFolder;
 
-// Starts the game in a fresh temporary folder; the time just before the fork is the process
+// Starts the game in a fresh temporary folder; the time just before the start is the process
 // start, or a negative value when it cannot start.
-double startGame(const char* path)
+double startGame(GameTarget& target)
 {
     workFolder = makeTemporaryFolder();
     if (workFolder.empty()) return -1.0;
+    player = std::make_unique<OutsidePlayer>(target, driver, workFolder, workFolder);
+    // Answered at once, as a quick player does: the time to the first frame counts from the
+    // press that closed the box.
+    player->setAnswerHold(0);
+    gameProcess = &player->process();
     const double start = seconds();
-    return gameProcess.start(path, workFolder, workFolder + "/game.log") ? start : -1.0;
+    return player->start() ? start : -1.0;
 }
 
 // Ends the game and removes its folder.
 void stopGame()
 {
-    gameProcess.kill();
+    player.reset();
+    gameProcess = nullptr;
     removeFolder(workFolder);
     workFolder.clear();
 }
@@ -93,12 +101,13 @@ long residentKb(pid_t pid)
 // ---------------------------------------------------------------- X
 
 // Where the playfield's left and right border lines cross the window row `row` (from the
-// top): the field's x = -7 and x = 5 at 16 units, 45 degrees, 800x600.
+// top), in the game's 800 x 600 view.
 const int frameRow = 304;  // just below the centre, clear of the menu's text
 int borderColumn(double fieldX)
 {
-    const double halfWidth = 16.0 * std::tan(22.5 * M_PI / 180.0) * (800.0 / 600.0);
-    return static_cast<int>(std::lround(400.0 + fieldX / halfWidth * 400.0));
+    double px, py;
+    Projection{}.toScreen(fieldX, 0, 0, &px, &py);
+    return static_cast<int>(std::lround(px));
 }
 
 // True when the window shows a drawn frame: the two border lines white on one row that is
@@ -125,25 +134,9 @@ bool showsFrame(Window w)
         lit += XGetPixel(image, x, 0) & 0xf0f0f0 ? 1 : 0;
     }
     const bool frame =
-        whiteNear(borderColumn(-7.0)) && whiteNear(borderColumn(5.0)) && lit < width / 5;
+        whiteNear(borderColumn(FIELD_LEFT)) && whiteNear(borderColumn(FIELD_RIGHT)) && lit < width / 5;
     XDestroyImage(image);
     return frame;
-}
-
-// Presses Escape on the start-up question; again after 400 ms while the box stays. Returns
-// the time of the press that closed it, or a negative value.
-double answerQuestion(Window box)
-{
-    double pressed = -1.0;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        driver.focus(box);
-        pressed = seconds();
-        driver.tapKey(XK_Escape, 0);
-        if (waitFor([&] { return driver.findWindow(questionTitle) == 0; }, 400, 1)) {
-            return pressed;
-        }
-    }
-    return -1.0;
 }
 
 // ---------------------------------------------------------------- start-up
@@ -155,9 +148,10 @@ int probeStartup(const char* game, int runs)
         std::fprintf(stderr, "probe: no X server: %s\n", xvfb.error().c_str());
         return 1;
     }
+    LinuxTarget target(game);
     std::vector<double> toQuestion, toFrame, closing;
     for (int run = 0; run < runs; ++run) {
-        const double start = startGame(game);
+        const double start = startGame(target);
         Window box = 0;
         if (start < 0 ||
             !waitFor([&] { return (box = driver.findWindow(questionTitle)) != 0; }, 20000, 1)) {
@@ -167,18 +161,18 @@ int probeStartup(const char* game, int runs)
         }
         const double asked = seconds();
         usleep(100000);  // a quick player: the box has its events by then
-        const double answered = answerQuestion(box);
-        if (answered < 0) {
-            std::fprintf(stderr, "probe: the start-up question did not take Escape\n");
+        double answered = -1.0;
+        if (!player->answerStartQuestion(false, 20000, &answered)) {
+            std::fprintf(stderr, "probe: the start-up question did not take No\n");
             stopGame();
             return 1;
         }
         const double gone = seconds();
-        Window game = 0;
+        Window window = 0;
         if (!waitFor(
                 [&] {
-                    if (!game) game = driver.findWindow(gameCaption);
-                    return game && showsFrame(game);
+                    if (!window) window = driver.findWindow(gameCaption);
+                    return window && showsFrame(window);
                 },
                 20000, 0)) {
             std::fprintf(stderr, "probe: no frame appeared\n");
@@ -215,9 +209,9 @@ const KeySym playKeys[] = {XK_space, XK_Right, XK_Up,     XK_space, XK_Left,  XK
 // Processor use of the game in percent of one core over `span` seconds.
 double processorPercent(double span)
 {
-    const double c0 = processorSeconds(gameProcess.pid()), w0 = seconds();
+    const double c0 = processorSeconds(gameProcess->pid()), w0 = seconds();
     usleep(static_cast<useconds_t>(span * 1e6));
-    const double c1 = processorSeconds(gameProcess.pid()), w1 = seconds();
+    const double c1 = processorSeconds(gameProcess->pid()), w1 = seconds();
     return (c1 - c0) / (w1 - w0) * 100.0;
 }
 
@@ -228,11 +222,9 @@ int probeMemory(const char* game, double playSeconds, int switches)
         std::fprintf(stderr, "probe: no X server: %s\n", xvfb.error().c_str());
         return 1;
     }
-    Window box = 0;
+    LinuxTarget target(game);
     Window window = 0;
-    if (startGame(game) < 0 ||
-        !waitFor([&] { return (box = driver.findWindow(questionTitle)) != 0; }, 20000, 1) ||
-        (usleep(100000), answerQuestion(box) < 0) ||
+    if (startGame(target) < 0 || !player->answerStartQuestion(false) ||
         !waitFor(
             [&] {
                 if (!window) window = driver.findWindow(gameCaption);
@@ -244,7 +236,7 @@ int probeMemory(const char* game, double playSeconds, int switches)
         return 1;
     }
     usleep(1000000);
-    const long afterStart = residentKb(gameProcess.pid());
+    const long afterStart = residentKb(gameProcess->pid());
     std::printf("RSS after start-up (1 s after the first frame): %ld KB\n", afterStart);
 
     // Visible and running: the loop draws as fast as the swap lets it.
@@ -256,16 +248,16 @@ int probeMemory(const char* game, double playSeconds, int switches)
     driver.focus(window);
     const double playEnd = seconds() + playSeconds;
     size_t next = 0;
-    while (seconds() < playEnd && gameProcess.running()) {
+    while (seconds() < playEnd && gameProcess->running()) {
         driver.tapKey(playKeys[next++ % (sizeof playKeys / sizeof playKeys[0])], 0);
         usleep(150000);
     }
-    if (!gameProcess.running()) {
+    if (!gameProcess->running()) {
         std::fprintf(stderr, "probe: the game ended during play\n");
         stopGame();
         return 1;
     }
-    const long afterPlay = residentKb(gameProcess.pid());
+    const long afterPlay = residentKb(gameProcess->pid());
     std::printf("RSS after %.0f s of play (%zu keys): %ld KB\n", playSeconds, next, afterPlay);
 
     // Minimised: what a window manager does on iconify, then 5 s of processor time.
@@ -282,7 +274,7 @@ int probeMemory(const char* game, double playSeconds, int switches)
     // Screen-mode switches: each one a new window in the other mode, waited for until it
     // shows its first frame.
     std::vector<long> rss;
-    rss.push_back(residentKb(gameProcess.pid()));
+    rss.push_back(residentKb(gameProcess->pid()));
     std::vector<double> switchMs;
     for (int i = 0; i < switches; ++i) {
         const Window old = window;
@@ -302,7 +294,7 @@ int probeMemory(const char* game, double playSeconds, int switches)
         switchMs.push_back((seconds() - sent) * 1000.0);
         window = fresh;
         usleep(200000);
-        rss.push_back(residentKb(gameProcess.pid()));
+        rss.push_back(residentKb(gameProcess->pid()));
     }
     std::printf("RSS around the switches (KB):");
     for (int i = 0; i <= switches; ++i) {

@@ -31,35 +31,19 @@
 #include <vector>
 
 #include "files.h"
-#include "process.h"
-#include "x_driver.h"
+#include "outside_player.h"
 #include "x_server.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char gameTitle[] = "Sphere Snake";
-const char questionTitle[] = "Start FullScreen?";
 // What the game says when it ends without waiting for a stalled shutdown of its libraries.
 const char stalledNote[] = "sphere-snake: the libraries' shutdown stalled; ended without it\n";
 
 double since(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string preload;
-
-// The game in `folder`, with the library of --preload in its LD_PRELOAD (only there: gdb must
-// not have it).
-bool startGame(ChildProcess& game, const char* program, const std::string& folder,
-               const std::string& log)
-{
-    std::vector<std::string> command;
-    if (!preload.empty()) command = {"env", "LD_PRELOAD=" + preload};
-    command.push_back(program);
-    return game.start(command, folder, log);
 }
 
 // How one run ends.
@@ -78,10 +62,12 @@ struct Outcome {
 
 class Stress {
 public:
-    Stress(XDriver& x, const char* program, std::string folder, std::string stacks, double limit)
+    // Plays `target` in `folder`; slow exits leave their stacks in `stacks`.
+    Stress(GameTarget& target, XDriver& x, const std::string& folder, std::string stacks,
+           double limit)
         : x_(x),
-          program_(program),
-          folder_(std::move(folder)),
+          player_(target, x, folder, folder),
+          folder_(folder),
           stacks_(std::move(stacks)),
           limit_(limit)
     {
@@ -95,8 +81,8 @@ public:
         std::remove((folder_ + "/Highscore.hsc").c_str());
         exited_ = false;
         window_ = 0;
-        if (startGame(game_, program_, folder_, log)) {
-            window_ = awaitWindow(60.0);
+        if (player_.start("game")) {
+            if (player_.answerStartQuestion(false, 60000)) window_ = player_.waitForGameWindow(60000);
         } else {
             exited_ = true;
         }
@@ -196,21 +182,6 @@ public:
     }
 
 private:
-    XWindow awaitWindow(double seconds)
-    {
-        const Clock::time_point start = Clock::now();
-        while (since(start) < seconds) {
-            if (XWindow box = x_.findWindow(questionTitle)) {
-                x_.focus(box);
-                tap(XK_Escape);
-            }
-            if (XWindow w = x_.findWindow(gameTitle)) return w;
-            if (poll()) return 0;
-            sleepMs(20);
-        }
-        return 0;
-    }
-
     // True once the process has ended (its time noted).
     bool poll()
     {
@@ -286,11 +257,11 @@ private:
     }
 
     XDriver& x_;
-    const char* program_;
+    OutsidePlayer player_;
+    ChildProcess& game_ = player_.process();
     std::string folder_;
     std::string stacks_;
     double limit_;
-    ChildProcess game_;
     XWindow window_ = 0;
     bool gone_ = false;
     bool exited_ = false;
@@ -324,6 +295,7 @@ int main(int argc, char** argv)
     const int closes = std::atoi(argv[2]);
     const int keyExits = std::atoi(argv[3]);
     std::string stacks;
+    std::vector<std::string> environment;
     double limit = 1.0;
     bool expectCut = false;
     for (int i = 4; i < argc; ++i) {
@@ -341,7 +313,7 @@ int main(int argc, char** argv)
                 std::perror(argv[i]);
                 return 2;
             }
-            preload = library;
+            environment.push_back(std::string("LD_PRELOAD=") + library);
         }
     }
 
@@ -363,7 +335,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    Stress stress(x, program, pattern, stacks, limit);
+    // The library of --preload in the game's LD_PRELOAD only: gdb must not have it.
+    LinuxTarget target(program, environment);
+    Stress stress(target, x, pattern, stacks, limit);
     std::vector<double> requestTimes, goneTimes;
     int failures = 0;
     int cut = 0;

@@ -10,8 +10,7 @@
 // number of switches.
 //
 // The game runs in a fresh temporary folder with MESA_DEBUG=1, so that Mesa reports every
-// GL error on stderr. The start-up question is answered No (Escape), a "Mode Switch Failed"
-// box OK. '2' and F1 would end the game and are never pressed; should the game still end with
+// GL error on stderr. The start-up question is answered No, a "Mode Switch Failed" box OK. '2' and F1 would end the game and are never pressed; should the game still end with
 // exit code 0, it is started again and the run counted. Exit code 0 when the soak passed.
 #include <X11/keysym.h>
 #include <limits.h>
@@ -28,9 +27,8 @@
 #include <vector>
 
 #include "files.h"
-#include "process.h"
+#include "outside_player.h"
 #include "shell/standin/remote_message.h"
-#include "x_driver.h"
 #include "x_server.h"
 
 namespace {
@@ -38,7 +36,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const char gameTitle[] = "Sphere Snake";
-const char questionTitle[] = "Start FullScreen?";
 const char errorTitle[] = "Error";
 const long switchMessage = 0x0401;  // WM_USER + 1
 // More than this per switch is a leak. The unchanged game measures 0 to +86 kB per switch
@@ -96,28 +93,15 @@ long residentKb(pid_t pid)
     return -1;
 }
 
-// The game in `folder`, with MESA_DEBUG=1, its output appended to what `output` holds: a
-// restarted game's log starts empty, so what the runs before wrote is kept there.
-bool startGame(ChildProcess& game, const char* program, const std::string& folder,
-               const std::string& log, std::string* output)
+// Starts the game again in its folder, its output appended to what `output` holds: a restarted
+// game's log starts empty, so what the runs before wrote is kept there. Answers the start-up
+// question No and waits for the game window; 0 when it does not show within two minutes.
+XWindow startGame(OutsidePlayer& player, const std::string& log, std::string* output)
 {
     std::string earlier;
     if (readFile(log, &earlier)) *output += earlier;
-    return game.start(std::vector<std::string>{"env", "MESA_DEBUG=1", program}, folder, log);
-}
-
-// Answers the boxes until the game window shows; 0 when it does not within the time.
-XWindow waitForGame(XDriver& x, ChildProcess& game, double timeoutSeconds)
-{
-    const Clock::time_point start = Clock::now();
-    while (secondsSince(start) < timeoutSeconds) {
-        if (XWindow box = x.findWindow(questionTitle)) tap(x, box, XK_Escape);
-        if (XWindow box = x.findWindow(errorTitle)) tap(x, box, XK_Return);
-        if (XWindow window = x.findWindow(gameTitle)) return window;
-        if (!game.running()) return 0;
-        sleepMs(100);
-    }
-    return 0;
+    if (!player.start("game") || !player.answerStartQuestion(false, 120000)) return 0;
+    return player.waitForGameWindow(120000);
 }
 
 // An exit code of ChildProcess (128 + the signal for a killed process).
@@ -187,9 +171,11 @@ int main(int argc, char** argv)
 
     int runs = 1;
     std::string output;  // what the game wrote in the runs before this one
-    ChildProcess game;
-    XWindow window = 0;
-    if (startGame(game, program, folder, log, &output)) window = waitForGame(x, game, 120.0);
+    // MESA_DEBUG=1: Mesa reports every GL error on stderr.
+    LinuxTarget target(program, {"MESA_DEBUG=1"});
+    OutsidePlayer player(target, x, folder, folder);
+    ChildProcess& game = player.process();
+    XWindow window = startGame(player, log, &output);
     if (window == 0) {
         std::fprintf(stderr, "soak: the game window did not show (log in %s)\n", log.c_str());
         game.kill();
@@ -239,10 +225,7 @@ int main(int argc, char** argv)
                 // A normal end (a key sequence we did not foresee): play on in a new run.
                 ++runs;
                 held.clear();
-                window = 0;
-                if (startGame(game, program, folder, log, &output)) {
-                    window = waitForGame(x, game, 120.0);
-                }
+                window = startGame(player, log, &output);
                 if (window == 0) {
                     failure = "the game window did not show again";
                     failed = true;

@@ -4,6 +4,8 @@
 
 // Milliseconds of a steady clock, for waits and timings.
 long long nowMs();
+// Seconds of the same clock, to the nanosecond, for measurements.
+double nowSeconds();
 // Sleeps for the given milliseconds.
 void sleepMs(int ms);
 

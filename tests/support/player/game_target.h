@@ -61,13 +61,17 @@ private:
     std::vector<std::string> problems_;
 };
 
-// The Linux program, run directly.
+// The Linux program, run directly; `environment` ("NAME=value" entries) is added to its
+// environment alone.
 class LinuxTarget : public GameTarget {
 public:
-    explicit LinuxTarget(std::string executable) : executable_(std::move(executable)) {}
+    explicit LinuxTarget(std::string executable, std::vector<std::string> environment = {})
+        : executable_(std::move(executable)), environment_(std::move(environment))
+    {
+    }
     std::string name() const override { return "the Linux program"; }
     std::string prepare() override { return ""; }
-    std::vector<std::string> command() const override { return {executable_}; }
+    std::vector<std::string> command() const override;
     void starting(const std::string&, const std::string&) override {}
     XKey noKey() const override;
     XWindow clientArea(XDriver&, XWindow gameWindow) override { return gameWindow; }
@@ -82,6 +86,7 @@ public:
 
 private:
     std::string executable_;
+    std::vector<std::string> environment_;
 };
 
 // The Windows program under Wine, in a prepared prefix, with the layer's small Windows programs

@@ -14,6 +14,15 @@ std::vector<std::string> GameTarget::takeProblems()
     return taken;
 }
 
+std::vector<std::string> LinuxTarget::command() const
+{
+    if (environment_.empty()) return {executable_};
+    std::vector<std::string> command{"env"};
+    command.insert(command.end(), environment_.begin(), environment_.end());
+    command.push_back(executable_);
+    return command;
+}
+
 // The stand-in's Yes/No box takes Escape as No.
 XKey LinuxTarget::noKey() const
 {

@@ -67,7 +67,7 @@ bool OutsidePlayer::waitForExit(int timeoutMs, int* code)
 }
 
 bool OutsidePlayer::answerBox(const std::string& title, XKey key, int timeoutMs,
-                              const std::string& note)
+                              const std::string& note, double* pressedAt)
 {
     XWindow box = 0;
     if (!waitFor([&] { return (box = x_.findWindow(title)) != 0; }, timeoutMs)) {
@@ -78,16 +78,17 @@ bool OutsidePlayer::answerBox(const std::string& title, XKey key, int timeoutMs,
     // A key pressed before the box listens is lost: press again while the box stays up.
     for (int attempt = 0; attempt < 4; ++attempt) {
         x_.focus(box);
-        x_.tapKey(key, 60);
+        if (pressedAt != nullptr) *pressedAt = nowSeconds();
+        x_.tapKey(key, answerHoldMs_);
         if (waitFor([&] { return x_.findWindow(title) == 0; }, 1500)) return true;
     }
     return fail("the message box \"" + title + "\" did not close");
 }
 
-bool OutsidePlayer::answerStartQuestion(bool fullScreen, int timeoutMs)
+bool OutsidePlayer::answerStartQuestion(bool fullScreen, int timeoutMs, double* pressedAt)
 {
     return answerBox(questionTitle, fullScreen ? XK_Return : target_.noKey(), timeoutMs,
-                     "question");
+                     "question", pressedAt);
 }
 
 bool OutsidePlayer::acknowledgeBox(const std::string& title, int timeoutMs)

@@ -67,8 +67,9 @@ public:
     void end() { game_.kill(); }
 
     // --- Boxes and windows
-    // Waits for the start-up question and answers it: Yes with Return, No with the target's key.
-    bool answerStartQuestion(bool fullScreen, int timeoutMs = 20000);
+    // Waits for the start-up question and answers it: Yes with Return, No with the target's key;
+    // *pressedAt (nowSeconds()) is when the key that closed it went down.
+    bool answerStartQuestion(bool fullScreen, int timeoutMs = 20000, double* pressedAt = nullptr);
     // Waits for a message box titled `title` and presses Return on it.
     bool acknowledgeBox(const std::string& title, int timeoutMs = 20000);
     // Waits until the game window (caption "Sphere Snake") shows a client area and focuses it;
@@ -94,6 +95,8 @@ public:
     void press(XKey key) { x_.pressKey(key); }
     void release(XKey key) { x_.releaseKey(key); }
     void tap(XKey key, int holdMs = 40) { x_.tapKey(key, holdMs); }
+    // How long the keys that answer a box are held (60 ms unless set).
+    void setAnswerHold(int ms) { answerHoldMs_ = ms; }
     // Holds a key down until `test` holds for a picture, then lets it go. The game reads keys by
     // level once per frame, so a key must stay down while a frame runs; a slow frame can take
     // longer than any short tap.
@@ -125,7 +128,8 @@ public:
     std::string asPrinted(const std::string& text) { return ::asPrinted(glyphs(), text); }
 
 private:
-    bool answerBox(const std::string& title, XKey key, int timeoutMs, const std::string& note);
+    bool answerBox(const std::string& title, XKey key, int timeoutMs, const std::string& note,
+                   double* pressedAt = nullptr);
     bool fail(const std::string& why);
 
     GameTarget& target_;
@@ -134,5 +138,6 @@ private:
     ChildProcess game_;
     XWindow gameWindow_ = 0;
     int pictureNumber_ = 0;
+    int answerHoldMs_ = 60;
     std::string error_;
 };
