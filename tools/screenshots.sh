@@ -13,6 +13,7 @@ mkdir -p "$build" && build="$(cd "$build" && pwd)"
 out="$root/docs/screenshots"
 source "$root/tools/xsession.sh"
 
+bash "$root/tools/deps.sh" --test
 cmake -S "$root" -B "$build" -DSNAKE_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" --target sphere-snake xdrive -j"$jobs" >/dev/null
 export XDRIVE="$build/tests/support/xdrive"
