@@ -117,8 +117,7 @@ bool findSaveTarget(const char* name, SaveTarget* target)
     target->mode = info.st_mode & 07777;
     target->owner = info.st_uid;
     target->group = info.st_gid;
-    if (S_ISDIR(info.st_mode) ||
-        faccessat(AT_FDCWD, target->path.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (S_ISDIR(info.st_mode) || faccessat(AT_FDCWD, target->path.c_str(), W_OK, AT_EACCESS) != 0) {
         target->kind = TARGET_UNWRITABLE;
     } else if (!S_ISREG(info.st_mode) || info.st_nlink > 1 || hasAclEntries(target->path)) {
         target->kind = TARGET_IN_PLACE;

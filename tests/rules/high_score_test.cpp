@@ -192,8 +192,8 @@ struct SaveCase {
 
 std::string describe(const SaveCase& c)
 {
-    static const char* const files[] = {"Absent",    "Number",         "NoPermission",
-                                        "ReadOnly",  "Link",           "Directory",
+    static const char* const files[] = {"Absent",         "Number",   "NoPermission",
+                                        "ReadOnly",       "Link",     "Directory",
                                         "StrayTemporary", "HardLink", "Acl"};
     return std::string(files[static_cast<int>(c.file)]) +
            (c.folder == Folder::Writable ? "_WritableFolder" : "_ReadOnlyFolder") +

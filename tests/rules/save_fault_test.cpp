@@ -297,7 +297,8 @@ TEST_P(FailedCall, KeepsAWholeFileAndNoTemporaryOne)
     EXPECT_EQ(entriesOf("."), before);
 }
 
-// The first of each call in the save; "open" is the folder's, opened to sync the rename.
+// The first of each call in the save; "open" is the folder's, opened to sync the rename. A
+// failed rename leaves the file written in place instead, as the plain write.
 const FailCase failCases[] = {
     {"mkostemp", "456\n"},  // no new file: the file is written in place, as a plain write
     {"fchmod", oldContent},
@@ -305,7 +306,7 @@ const FailCase failCases[] = {
     {"fflush", oldContent},  // the write itself fails here: the stream's buffer goes out
     {"fsync", oldContent},
     {"fclose", oldContent},
-    {"rename", newContent},  // the replacement failed: the file is written in place instead
+    {"rename", newContent},
     {"open", newContent},  // the new name is in place; only its sync is missed
 };
 INSTANTIATE_TEST_SUITE_P(NoSpace, FailedCall, ::testing::ValuesIn(failCases),
@@ -334,7 +335,12 @@ TEST_P(NewFileMode, IsThePlainWritesWithoutTouchingTheUmask)
     EXPECT_EQ(entriesOf("."), std::set<std::string>{highScoreFileName});
 }
 
-INSTANTIATE_TEST_SUITE_P(Umasks, NewFileMode, ::testing::Values(022, 027, 077, 002));
+INSTANTIATE_TEST_SUITE_P(Umasks, NewFileMode, ::testing::Values(022, 027, 077, 002),
+                         [](const ::testing::TestParamInfo<mode_t>& info) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "Umask%04o", info.param);
+                             return std::string(name);
+                         });
 
 // ---------------------------------------------------------------- real file systems
 
