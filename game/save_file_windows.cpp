@@ -14,10 +14,11 @@
 
 namespace {
 
-// How often and how long apart a replacement refused for sharing is tried again: backup,
-// scanner and indexer handles are short-lived.
-const int sharingRetries = 5;
-const DWORD sharingRetryMs = 50;
+// How often and how long apart a refused replacement is tried again: Windows will not replace
+// a file another program holds open (an editor, a backup or sync client, a scanner), and the
+// handles of backups, scanners and indexers are short-lived.
+const int refusedRetries = 5;
+const DWORD refusedRetryMs = 50;
 
 // The name in the wide characters Windows stores it in; the name itself is ASCII.
 std::wstring wide(const char* name)
@@ -76,8 +77,8 @@ std::string accessListOf(const wchar_t* path)
     return bytes;
 }
 
-// MoveFileExW, tried again for a short while when another program holds the file without
-// delete sharing.
+// MoveFileExW, tried again for a short while when refused: a file held open elsewhere gives
+// access denied (or a sharing violation), as a delete the player may not make does.
 bool moveOver(const std::wstring& from, const std::wstring& to)
 {
     for (int attempt = 0;; ++attempt) {
@@ -86,11 +87,12 @@ bool moveOver(const std::wstring& from, const std::wstring& to)
             return true;
         }
         const DWORD error = GetLastError();
-        if (attempt == sharingRetries ||
-            (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)) {
+        if (attempt == refusedRetries ||
+            (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION &&
+             error != ERROR_LOCK_VIOLATION)) {
             return false;
         }
-        Sleep(sharingRetryMs);
+        Sleep(refusedRetryMs);
     }
 }
 
