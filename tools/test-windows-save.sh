@@ -8,24 +8,28 @@ source "$(dirname "$0")/common.sh"
 build="$(build_dir windows)"
 mkdir -p "$build"
 x86_64-w64-mingw32-g++-win32 -std=c++17 -O1 -Wall -Wextra -static -I"$root" \
-  "$root/game/high_score.cpp" "$root/tests/windows/save_rules.cpp" -o "$build/save_rules.exe"
+  "$root/game/high_score.cpp" "$root/game/save_file_windows.cpp" \
+  "$root/tests/windows/save_rules.cpp" -o "$build/save_rules.exe"
 export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
-# The link row as the host's symbolic links (see save_rules.cpp), one for each write.
+# The link row as the host's symbolic links and the hard-link row's two names (see
+# save_rules.cpp), one layout for each write.
 links="$(mktemp -d /tmp/snake_save_links_XXXXXX)"
 for which in plain save; do
-  mkdir -p "$links/$which/synced"
-  printf '123\r\n' >"$links/$which/synced/score"
-  ln -s synced/score "$links/$which/Highscore.hsc"
+  mkdir -p "$links/link/$which/synced" "$links/hardlink/$which"
+  printf '123\r\n' >"$links/link/$which/synced/score"
+  ln -s synced/score "$links/link/$which/Highscore.hsc"
+  printf '123\r\n' >"$links/hardlink/$which/Highscore.hsc"
+  ln "$links/hardlink/$which/Highscore.hsc" "$links/hardlink/$which/other"
 done
 status=0
 wine "$build/save_rules.exe" "Z:${links//\//\\}" || status=$?
 wineserver -w
 for which in plain save; do
-  if [ ! -L "$links/$which/Highscore.hsc" ]; then
+  if [ ! -L "$links/link/$which/Highscore.hsc" ]; then
     echo "FAIL symbolic link: after the $which write Highscore.hsc is no longer a link"; status=1
   fi
 done
-if [ "$(cat "$links/save/synced/score")" != "$(printf '345\r')" ]; then
+if [ "$(cat "$links/link/save/synced/score")" != "$(printf '345\r')" ]; then
   echo "FAIL symbolic link: the save did not write through the host's link"; status=1
 fi
 rm -rf "$links"

@@ -5,10 +5,12 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <set>
@@ -173,6 +175,8 @@ enum class FileState {
     Link,            // a relative link to "synced/score" (0640) in a writable subfolder
     Directory,       // a directory holding "keep"
     StrayTemporary,  // "Highscore.hsc" (0640) beside an unrelated "Highscore.hsc.tmp"
+    HardLink,        // "Highscore.hsc" (0640) and "other", two names of one file
+    Acl,             // "Highscore.hsc" (0640) with an ACL entry letting the user daemon read it
 };
 enum class Folder { Writable, ReadOnly };
 enum class Player { Root, Ordinary };
@@ -188,8 +192,9 @@ struct SaveCase {
 
 std::string describe(const SaveCase& c)
 {
-    static const char* const files[] = {"Absent", "Number",    "NoPermission",  "ReadOnly",
-                                        "Link",   "Directory", "StrayTemporary"};
+    static const char* const files[] = {"Absent",         "Number",   "NoPermission",
+                                        "ReadOnly",       "Link",     "Directory",
+                                        "StrayTemporary", "HardLink", "Acl"};
     return std::string(files[static_cast<int>(c.file)]) +
            (c.folder == Folder::Writable ? "_WritableFolder" : "_ReadOnlyFolder") +
            (c.player == Player::Root ? "_Root" : "_OrdinaryUser");
@@ -246,6 +251,14 @@ std::string contentOf(const std::string& path)
     return content;
 }
 
+// The file's access ACL as the kernel stores it, or "" when it has none beyond its mode bits.
+std::string aclOf(const std::string& path)
+{
+    char value[256];
+    const ssize_t length = getxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+    return length > 0 ? std::string(value, static_cast<size_t>(length)) : std::string();
+}
+
 std::set<std::string> entriesOf(const std::string& folder)
 {
     std::set<std::string> names;
@@ -268,12 +281,24 @@ protected:
         case FileState::NoPermission:
         case FileState::ReadOnly:
         case FileState::StrayTemporary:
+        case FileState::HardLink:
+        case FileState::Acl:
             writeFile(name, "123\n");
             chmod(name, c.file == FileState::NoPermission ? 0
                         : c.file == FileState::ReadOnly   ? 0444
                                                           : 0640);
             if (c.file == FileState::StrayTemporary) {
                 writeFile(std::string(name) + ".tmp", "98");
+            }
+            if (c.file == FileState::HardLink) {
+                ASSERT_EQ(link(name, "other"), 0);
+            }
+            if (c.file == FileState::Acl) {
+                if (std::system("setfacl -m u:daemon:r Highscore.hsc 2>/dev/null") != 0 ||
+                    aclOf(name).empty()) {
+                    GTEST_SKIP() << "no ACL can be set here (setfacl missing, or a file "
+                                    "system without ACLs)";
+                }
             }
             break;
         case FileState::Link:
@@ -312,6 +337,10 @@ TEST_P(SaveRules, NeverLoseMoreThanAPlainWrite)
 
     // What the plain write leaves, in a folder of its own.
     prepare(c);
+    if (IsSkipped()) {
+        return;
+    }
+    const std::string acl = aclOf(realFile());
     const std::set<std::string> before = entriesOf(".");
     struct stat old;
     const bool existed = stat(realFile().c_str(), &old) == 0;
@@ -325,6 +354,12 @@ TEST_P(SaveRules, NeverLoseMoreThanAPlainWrite)
     });
     ASSERT_EQ(plain, 0);
     EXPECT_EQ(contentOf(realFile()), c.plain) << "the plain write";
+    if (c.file == FileState::HardLink) {
+        EXPECT_EQ(contentOf("other"), c.plain) << "the plain write, through the other name";
+    }
+    if (c.file == FileState::Acl) {
+        EXPECT_EQ(aclOf(realFile()), acl) << "the plain write dropped the ACL";
+    }
     TearDown();
     SetUp();
 
@@ -369,6 +404,13 @@ TEST_P(SaveRules, NeverLoseMoreThanAPlainWrite)
     if (c.file == FileState::Directory) {
         EXPECT_EQ(fileContent(std::string(highScoreFileName) + "/keep"), "x");
     }
+    // A second name sees what the first holds; the ACL entry stays.
+    if (c.file == FileState::HardLink) {
+        EXPECT_EQ(contentOf("other"), c.saved) << "through the other name";
+    }
+    if (c.file == FileState::Acl) {
+        EXPECT_EQ(aclOf(realFile()), acl) << "the ACL entry was dropped";
+    }
 }
 
 const char* const kept = "123\n";
@@ -407,6 +449,15 @@ const SaveCase saveCases[] = {
     {FileState::Link, Folder::ReadOnly, Player::Root, raised, raised, 0640},
     {FileState::Directory, Folder::ReadOnly, Player::Root, directory, directory, -1},
     {FileState::StrayTemporary, Folder::ReadOnly, Player::Root, raised, raised, 0640},
+    // A replacement would be a new file: the other name and the ACL would keep the old ones.
+    {FileState::HardLink, Folder::Writable, Player::Ordinary, raised, raised, 0640},
+    {FileState::HardLink, Folder::ReadOnly, Player::Ordinary, raised, raised, 0640},
+    {FileState::HardLink, Folder::Writable, Player::Root, raised, raised, 0640},
+    {FileState::HardLink, Folder::ReadOnly, Player::Root, raised, raised, 0640},
+    {FileState::Acl, Folder::Writable, Player::Ordinary, raised, raised, 0640},
+    {FileState::Acl, Folder::ReadOnly, Player::Ordinary, raised, raised, 0640},
+    {FileState::Acl, Folder::Writable, Player::Root, raised, raised, 0640},
+    {FileState::Acl, Folder::ReadOnly, Player::Root, raised, raised, 0640},
 };
 INSTANTIATE_TEST_SUITE_P(Table, SaveRules, ::testing::ValuesIn(saveCases),
                          [](const ::testing::TestParamInfo<SaveCase>& info) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // save_fault_test.cpp: the best score under faults in the middle of a save - a failing call
-// (a full disk, a read-only file system) and a kill at every step. The file calls the save
-// makes are wrapped at link time (-Wl,--wrap), so each can be failed or killed on its own.
+// (a full disk, a read-only file system, a file that cannot be replaced) and a kill at every
+// step. The file calls the save makes are wrapped at link time (-Wl,--wrap), so each can be
+// failed or killed on its own.
 #include "rules_support.h"
 
 #include <fcntl.h>
@@ -32,6 +33,7 @@ int __real_fsync(int descriptor);
 int __real_fclose(FILE* file);
 int __real_rename(const char* from, const char* to);
 int __real_open(const char* path, int flags, ...);
+mode_t __real_umask(mode_t mask);
 }
 
 namespace {
@@ -154,6 +156,14 @@ int __wrap_open(const char* path, int flags, ...)
     const int result = __real_open(path, flags, mode);
     leave();
     return result;
+}
+
+// The umask is the whole process's: a save that changed it for a moment would give a file
+// another thread creates in that moment the wrong mode. Only noted, never failed.
+mode_t __wrap_umask(mode_t mask)
+{
+    enter("umask");
+    return __real_umask(mask);
 }
 
 }  // extern "C"
@@ -287,7 +297,8 @@ TEST_P(FailedCall, KeepsAWholeFileAndNoTemporaryOne)
     EXPECT_EQ(entriesOf("."), before);
 }
 
-// The first of each call in the save; "open" is the folder's, opened to sync the rename.
+// The first of each call in the save; "open" is the folder's, opened to sync the rename. A
+// failed rename leaves the file written in place instead, as the plain write.
 const FailCase failCases[] = {
     {"mkostemp", "456\n"},  // no new file: the file is written in place, as a plain write
     {"fchmod", oldContent},
@@ -295,12 +306,40 @@ const FailCase failCases[] = {
     {"fflush", oldContent},  // the write itself fails here: the stream's buffer goes out
     {"fsync", oldContent},
     {"fclose", oldContent},
-    {"rename", oldContent},
+    {"rename", newContent},
     {"open", newContent},  // the new name is in place; only its sync is missed
 };
 INSTANTIATE_TEST_SUITE_P(NoSpace, FailedCall, ::testing::ValuesIn(failCases),
                          [](const ::testing::TestParamInfo<FailCase>& info) {
                              return std::string(info.param.call);
+                         });
+
+// ---------------------------------------------------------------- the umask
+
+class NewFileMode : public SaveFaults, public ::testing::WithParamInterface<mode_t> {};
+
+// A new file gets the mode a plain "w" open gives it, 0666 less the umask, and the save
+// never sets the umask (not even to read it and put it back).
+TEST_P(NewFileMode, IsThePlainWritesWithoutTouchingTheUmask)
+{
+    ASSERT_EQ(unlink(highScoreFileName), 0);
+    const mode_t previous = umask(GetParam());
+    const std::vector<std::string> seen = recordSave();
+    const mode_t after = umask(previous);
+    EXPECT_EQ(after, GetParam());
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "umask"), 0) << ::testing::PrintToString(seen);
+    EXPECT_EQ(fileContent(highScoreFileName), newContent);
+    struct stat info;
+    ASSERT_EQ(stat(highScoreFileName, &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666 & ~GetParam());
+    EXPECT_EQ(entriesOf("."), std::set<std::string>{highScoreFileName});
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, NewFileMode, ::testing::Values(022, 027, 077, 002),
+                         [](const ::testing::TestParamInfo<mode_t>& info) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "Umask%04o", info.param);
+                             return std::string(name);
                          });
 
 // ---------------------------------------------------------------- real file systems
@@ -379,6 +418,47 @@ TEST_F(SaveFaults, AReadOnlyFileSystemKeepsTheOldFile)
         GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
     }
     EXPECT_EQ(result, 0) << "1: file changed, 2: mode changed, 3: files changed, 11: no remount";
+}
+
+// "Highscore.hsc" bind-mounted from elsewhere (a container's volume): it cannot be renamed
+// over (EBUSY), but the plain write stores the new best in it, and so must the save.
+TEST_F(SaveFaults, ABindMountedFileGetsTheNewBest)
+{
+    const int result = onSmallTmpfs(folder, [] {
+        if (mkdir("volume", 0755) != 0) return 12;
+        // The plain write first, then the save, each over 123 on a mount of its own.
+        for (int write = 0; write < 2; ++write) {
+            writeFile("volume/score", oldContent);
+            chmod("volume/score", oldMode);
+            writeFile(highScoreFileName, "");
+            if (mount("volume/score", highScoreFileName, nullptr, MS_BIND, nullptr) != 0) {
+                return 12;
+            }
+            const std::set<std::string> before = entriesOf(".");
+            if (write == 0) {
+                FILE* file = std::fopen(highScoreFileName, "w");
+                if (file == nullptr) return 13;
+                std::fprintf(file, "%d\n", 456);
+                std::fclose(file);
+            } else {
+                highScore = 456;
+                saveHighScore();
+            }
+            if (fileContent(highScoreFileName) != newContent) return write == 0 ? 13 : 1;
+            struct stat info;
+            if (stat(highScoreFileName, &info) != 0 || (info.st_mode & 07777) != oldMode) return 2;
+            if (entriesOf(".") != before) return 3;
+            if (umount(highScoreFileName) != 0) return 14;
+            if (fileContent("volume/score") != newContent) return write == 0 ? 13 : 4;
+        }
+        return 0;
+    });
+    if (result == 77) {
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+    }
+    EXPECT_EQ(result, 0) << "1: the new best was not stored, 2: mode changed, 3: files changed, "
+                            "4: the volume missed it, 12: no bind mount, 13: the plain write "
+                            "failed, 14: no unmount";
 }
 
 }  // namespace

@@ -5,13 +5,15 @@
 // folder, and checks the real file's content, its attributes, the link and the folder's
 // other entries. Prints one line a row and "N passed, N failed"; exit code 0 when all passed.
 //
-//   save_rules.exe [LINK_FOLDER]
+//   save_rules.exe [HOST_FOLDER]
 //
 // Links made by Wine's CreateSymbolicLinkA are not followed by its file opens, so under Wine
-// the script lays out the link row itself as a host symbolic link, twice, in LINK_FOLDER\plain
-// and LINK_FOLDER\save, and checks afterwards that the links are still links. Wine run as
-// root also lets the plain write through a read-only file, which Windows refuses; that row
-// says so and is judged by the save alone.
+// the script lays out the link row itself as a host symbolic link, twice, in
+// HOST_FOLDER\link\plain and HOST_FOLDER\link\save, and checks afterwards that the links are
+// still links. The hard-link row's two names ("Highscore.hsc" and "other") are made by the
+// host too, in HOST_FOLDER\hardlink. Wine run as root also lets the plain write through a
+// read-only file, which Windows refuses; that row says so and is judged by the save alone.
+#include <aclapi.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -22,7 +24,19 @@
 
 namespace {
 
-enum class FileState { Absent, Number, Hidden, ReadOnly, Link, Directory, StrayTemporary };
+enum class FileState {
+    Absent,
+    Number,
+    Hidden,
+    ReadOnly,
+    Link,
+    Directory,
+    StrayTemporary,
+    WideFolder,     // absent, in a folder named in Cyrillic and CJK letters; saved twice
+    HeldOpen,       // a number, held open by another handle sharing reading and writing only
+    HardLink,       // a number under two names, "Highscore.hsc" and "other" (made by the host)
+    OwnAccessList,  // a number whose access list is its own: everyone may write it
+};
 
 struct Row {
     const char* name;
@@ -42,11 +56,19 @@ const Row rows[] = {
     {"symbolic link", FileState::Link, raised, raised},
     {"directory", FileState::Directory, "<directory>", "<directory>"},
     {"stray temporary file", FileState::StrayTemporary, raised, raised},
+    {"folder named in Cyrillic and CJK letters, two saves", FileState::WideFolder, raised, raised},
+    {"held open without delete sharing", FileState::HeldOpen, raised, raised},
+    {"hard link", FileState::HardLink, raised, raised},
+    {"access list of its own", FileState::OwnAccessList, raised, raised},
 };
+
+// Not ASCII, and outside any single ANSI code page: "snake_Игра_遊戲".
+const wchar_t wideFolderName[] = L"snake_\x0418\x0433\x0440\x0430_\x904A\x6232";
 
 std::string base;  // the folder the rows' folders are made in
 int folderCount = 0;
-std::string hostLinks;  // the host-made link layouts, if given
+std::string hostLinks;                   // the host-made link layouts, if given
+HANDLE heldOpen = INVALID_HANDLE_VALUE;  // the other program's handle of the held-open row
 
 void writeBytes(const char* path, const char* bytes)
 {
@@ -71,6 +93,13 @@ std::string contentOf(const char* path)
     return content;
 }
 
+// A file's content for the report: "345" for "345\r\n".
+std::string shown(const std::string& content)
+{
+    const size_t end = content.find("\r\n");
+    return end == std::string::npos ? content : content.substr(0, end);
+}
+
 std::set<std::string> entriesOf(const char* folder)
 {
     std::set<std::string> names;
@@ -83,6 +112,65 @@ std::set<std::string> entriesOf(const char* folder)
     } while (FindNextFileA(search, &found));
     FindClose(search);
     return names;
+}
+
+// The access list a file holds, as stored; "" when it cannot be read.
+std::string accessListOf(const char* path)
+{
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoA(path, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &list, nullptr, &descriptor) != ERROR_SUCCESS) {
+        return std::string();
+    }
+    std::string bytes = list != nullptr
+                            ? std::string(reinterpret_cast<const char*>(list), list->AclSize)
+                            : std::string("none");
+    LocalFree(descriptor);
+    return bytes;
+}
+
+// Gives the file an access list of its own, not taken from its folder: everyone may write it,
+// as a score file shared by the players of one machine is set up.
+bool shareWithEveryone(const char* path)
+{
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone)) {
+        return false;
+    }
+    EXPLICIT_ACCESSA access = {};
+    access.grfAccessPermissions = GENERIC_READ | GENERIC_WRITE | DELETE;
+    access.grfAccessMode = SET_ACCESS;
+    access.grfInheritance = NO_INHERITANCE;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    access.Trustee.ptstrName = static_cast<LPSTR>(everyone);
+    PACL list = nullptr;
+    bool done =
+        SetEntriesInAclA(1, &access, nullptr, &list) == ERROR_SUCCESS &&
+        SetNamedSecurityInfoA(const_cast<char*>(path), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, list, nullptr) == ERROR_SUCCESS;
+    LocalFree(list);
+    FreeSid(everyone);
+    return done;
+}
+
+// The file's identity on its volume; 0 when it cannot be opened.
+ULONGLONG fileIndexOf(const char* path)
+{
+    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION information;
+    ULONGLONG index = 0;
+    if (GetFileInformationByHandle(file, &information)) {
+        index =
+            (static_cast<ULONGLONG>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    }
+    CloseHandle(file);
+    return index;
 }
 
 // A fresh, empty working folder.
@@ -98,6 +186,17 @@ bool prepare(FileState state)
     const char* name = highScoreFileName;
     switch (state) {
     case FileState::Absent: return true;
+    case FileState::WideFolder:
+        return CreateDirectoryW(wideFolderName, nullptr) && SetCurrentDirectoryW(wideFolderName);
+    case FileState::HardLink: return !hostLinks.empty();  // laid out by the host
+    case FileState::OwnAccessList: writeBytes(name, kept); return shareWithEveryone(name);
+    case FileState::HeldOpen:
+        writeBytes(name, kept);
+        // As an editor, a backup or sync client or a scanner holds it: no delete sharing.
+        heldOpen =
+            CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return heldOpen != INVALID_HANDLE_VALUE;
     case FileState::Number:
     case FileState::Hidden:
     case FileState::ReadOnly:
@@ -127,10 +226,18 @@ const char* realFile(FileState state)
 
 }  // namespace
 
-// For the link row laid out by the host: its folder for the plain write or the save.
-bool enterLinkFolder(const char* which)
+// For the rows laid out by the host: their folder for the plain write or the save.
+bool enterHostFolder(FileState state, const char* which)
 {
-    return SetCurrentDirectoryA((hostLinks + "\\" + which).c_str()) != 0;
+    const char* row = state == FileState::Link ? "link" : "hardlink";
+    return SetCurrentDirectoryA((hostLinks + "\\" + row + "\\" + which).c_str()) != 0;
+}
+
+// Lets go of the held-open row's handle.
+void release()
+{
+    if (heldOpen != INVALID_HANDLE_VALUE) CloseHandle(heldOpen);
+    heldOpen = INVALID_HANDLE_VALUE;
 }
 
 int main(int argc, char** argv)
@@ -147,37 +254,67 @@ int main(int argc, char** argv)
     for (const Row& row : rows) {
         std::string problems;
         // The plain write.
-        const bool hostLink = row.file == FileState::Link && !hostLinks.empty();
-        if (!(hostLink ? enterLinkFolder("plain") : enterFreshFolder()) || !prepare(row.file)) {
+        const bool hostLink =
+            (row.file == FileState::Link || row.file == FileState::HardLink) && !hostLinks.empty();
+        if (!(hostLink ? enterHostFolder(row.file, "plain") : enterFreshFolder()) ||
+            !prepare(row.file)) {
             std::printf("SKIP %s: this system cannot lay it out\n", row.name);
             continue;
         }
-        FILE* file = std::fopen(highScoreFileName, "w");
-        if (file != nullptr) {
-            std::fprintf(file, "%d\n", 345);
-            std::fclose(file);
-        }
-        std::string note;
-        if (contentOf(realFile(row.file)) != row.plain) {
-            if (row.file == FileState::ReadOnly && contentOf(realFile(row.file)) == raised) {
-                note = " (this system's plain write went through the read-only mark)";
-            } else {
-                problems += " plain write left " + contentOf(realFile(row.file)) + ";";
+        const std::string ownList = accessListOf(highScoreFileName);
+        // The wide folder's row saves a first best into a new file and then a second one.
+        for (const int best : {100, 345}) {
+            if (best == 100 && row.file != FileState::WideFolder) continue;
+            FILE* file = std::fopen(highScoreFileName, "w");
+            if (file != nullptr) {
+                std::fprintf(file, "%d\n", best);
+                std::fclose(file);
             }
         }
+        release();
+        std::string note;
+        const std::string plain = contentOf(realFile(row.file));
+        if (plain != row.plain) {
+            if (row.file == FileState::ReadOnly && plain == raised) {
+                note = " (this system's plain write went through the read-only mark)";
+            } else {
+                problems += " plain write left " + shown(plain) + ";";
+            }
+        }
+        if (row.file == FileState::OwnAccessList && accessListOf(highScoreFileName) != ownList) {
+            problems += " the plain write lost the access list;";
+        }
+        if (row.file == FileState::HardLink && contentOf("other") != row.plain) {
+            problems +=
+                " after the plain write the other name holds " + shown(contentOf("other")) + ";";
+        }
         // The game's save.
-        if (!(hostLink ? enterLinkFolder("save") : enterFreshFolder()) || !prepare(row.file)) {
+        if (!(hostLink ? enterHostFolder(row.file, "save") : enterFreshFolder()) ||
+            !prepare(row.file)) {
             problems += " second layout failed;";
         }
         const std::set<std::string> before = entriesOf(".");
         const DWORD attributesBefore = GetFileAttributesA(realFile(row.file));
+        const ULONGLONG indexBefore = fileIndexOf(realFile(row.file));
+        if (row.file == FileState::WideFolder) {
+            highScore = 100;
+            saveHighScore();
+            if (contentOf(highScoreFileName) != "100\r\n") {
+                problems += " the first save left " + shown(contentOf(highScoreFileName)) + ";";
+            }
+        }
         highScore = 345;
         saveHighScore();
+        release();
         const std::string saved = contentOf(realFile(row.file));
-        if (saved != row.saved) problems += " the save left " + saved + ";";
+        if (saved != row.saved) problems += " the save left " + shown(saved) + ";";
         std::set<std::string> expected = before;
         expected.insert(highScoreFileName);
         if (entriesOf(".") != expected) problems += " the folder's entries changed;";
+        // An ordinary file is replaced by a whole new one, never emptied first.
+        if (row.file == FileState::Number && fileIndexOf(highScoreFileName) == indexBefore) {
+            problems += " written in place where a fresh file could replace it;";
+        }
         if (row.file == FileState::Hidden &&
             !(GetFileAttributesA(highScoreFileName) & FILE_ATTRIBUTE_HIDDEN)) {
             problems += " the hidden mark was lost;";
@@ -196,7 +333,14 @@ int main(int argc, char** argv)
         if (row.file == FileState::Directory && contentOf("Highscore.hsc\\keep") != "x") {
             problems += " the directory's file changed;";
         }
-        std::printf("%s %s:%s%s\n", problems.empty() ? "PASS" : "FAIL", row.name,
+        if (row.file == FileState::OwnAccessList && accessListOf(highScoreFileName) != ownList) {
+            problems += " the access list was lost;";
+        }
+        if (row.file == FileState::HardLink && contentOf("other") != row.saved) {
+            problems += " the other name holds " + shown(contentOf("other")) + ";";
+        }
+        std::printf("%s %s: save %s, plain write %s;%s%s\n", problems.empty() ? "PASS" : "FAIL",
+                    row.name, shown(saved).c_str(), shown(plain).c_str(),
                     !problems.empty() ? problems.c_str()
                     : note.empty()    ? " as the plain write, nothing else touched"
                                    : " kept, as the plain write on Windows; nothing else touched",
