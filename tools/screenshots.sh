@@ -16,7 +16,7 @@ source "$root/tools/xsession.sh"
 bash "$root/tools/deps.sh" --test
 cmake -S "$root" -B "$build" -DSNAKE_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" --target sphere-snake xdrive -j"$jobs" >/dev/null
-export XDRIVE="$build/tests/support/xdrive"
+export XDRIVE="$build/tests/support/player/xdrive"
 mkdir -p "$out"
 
 work=$(mktemp -d)

@@ -13,7 +13,7 @@ SNAKE_WINDOWS_BUILD="$build" bash "$root/tools/build-windows.sh"
 tests="$(build_dir test)"
 cmake -S "$root" -B "$tests" -DSNAKE_BUILD_TESTS=ON >/dev/null
 cmake --build "$tests" -j"$jobs" --target xdrive >/dev/null
-export XDRIVE="$tests/tests/support/xdrive"
+export XDRIVE="$tests/tests/support/player/xdrive"
 (cd "$build" && cpack -G NSIS >/dev/null)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 installer="$build/SphereSnake-$version-win64.exe"

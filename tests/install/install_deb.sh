@@ -10,7 +10,7 @@
 set -u
 build=$1
 here="$(cd "$(dirname "$0")" && pwd)"
-export XDRIVE="${XDRIVE:-$build/tests/support/xdrive}"
+export XDRIVE="${XDRIVE:-$build/tests/support/player/xdrive}"
 source "$here/../../tools/xsession.sh"
 tmp=$(mktemp -d)
 installed=0
@@ -100,11 +100,8 @@ play_and_quit() {
         [ -n "$class" ] && [ "$class" = "$wanted" ] \
             || fail "$*: window class '$class', the desktop entry's StartupWMClass '$wanted'"
         xs_focus "$win"
-        sleep 0.5
-        xs_tap space 200
-        sleep 0.5
-        xs_tap Escape 200
-        sleep 0.5
+        xs_hold_until "$win" space running || fail "$*: SPACE did not start the game"
+        xs_hold_until "$win" Escape pause || fail "$*: ESC did not pause the game"
         xs_tap F1 200
     else
         fail "$*: the start-up question, the game window or its first frame did not appear"

@@ -142,22 +142,17 @@ step "a short game through the entry: No, SPACE, ESC, F1"
 mkdir -p "$tmp/caller"
 (cd "$tmp/caller" && exec wine start /wait "$(winepath -w "$shortcut" | tr -d '\r')") >"$tmp/game.log" 2>&1 &
 pid=$!
-if box=$(xs_wait_window 'Start FullScreen?'); then
-    xs_focus "$box" || true
-    xs_tap n 200
-    if win=$(xs_wait_window 'Sphere Snake'); then
+if XDRIVE_WINE=1 xs_answer_no; then
+    if win=$(xs_wait_window 'Sphere Snake') && XDRIVE_WINE=1 xs_wait_drawn "$win"; then
         xs_focus "$win" || true
-        sleep 0.5
-        xs_tap space 200
-        sleep 0.5
-        xs_tap Escape 200
-        sleep 0.5
+        XDRIVE_WINE=1 xs_hold_until "$win" space running || fail "SPACE did not start the game"
+        XDRIVE_WINE=1 xs_hold_until "$win" Escape pause || fail "ESC did not pause the game"
         xs_tap F1 200
     else
-        fail "the game window did not appear"
+        fail "the game window or its first frame did not appear"
     fi
 else
-    fail "the start-up question did not appear"
+    fail "the start-up question did not appear or take No"
 fi
 # A frame under a loaded software renderer can outlast a tap: ask again (ESC and F1 from a
 # running game, '2' from a death screen, both of which save and quit) until the game ends,
