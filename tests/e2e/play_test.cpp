@@ -17,19 +17,19 @@ using Play = GameSession;
 // A step of the snake, as seen between two shots.
 enum Heading { UP, DOWN, LEFT, RIGHT, NONE };
 
-Cell stepFrom(const Cell& cell, Heading heading)
+FieldCell stepFrom(const FieldCell& cell, Heading heading)
 {
     switch (heading) {
-    case UP: return Cell{cell.x, cell.y + 0.5f};
-    case DOWN: return Cell{cell.x, cell.y - 0.5f};
-    case LEFT: return Cell{cell.x - 0.5f, cell.y};
-    case RIGHT: return Cell{cell.x + 0.5f, cell.y};
+    case UP: return FieldCell{cell.x, cell.y + 0.5f};
+    case DOWN: return FieldCell{cell.x, cell.y - 0.5f};
+    case LEFT: return FieldCell{cell.x - 0.5f, cell.y};
+    case RIGHT: return FieldCell{cell.x + 0.5f, cell.y};
     case NONE: break;
     }
     return cell;
 }
 
-Heading headingOf(const Cell& from, const Cell& to)
+Heading headingOf(const FieldCell& from, const FieldCell& to)
 {
     for (Heading h : {UP, DOWN, LEFT, RIGHT}) {
         if (stepFrom(from, h) == to) return h;
@@ -62,14 +62,14 @@ XKey keyOf(Heading h)
 }
 
 // The head lives on x = -6.5 ... 4.5 and y = -5.5 ... 5.5.
-bool insideBorder(const Cell& c)
+bool insideBorder(const FieldCell& c)
 {
     return c.x > -7 && c.x < 5 && c.y > -6 && c.y < 6;
 }
 
-bool contains(const std::vector<Cell>& cells, const Cell& c)
+bool contains(const std::vector<FieldCell>& cells, const FieldCell& c)
 {
-    for (const Cell& d : cells) {
+    for (const FieldCell& d : cells) {
         if (d == c) return true;
     }
     return false;
@@ -77,14 +77,14 @@ bool contains(const std::vector<Cell>& cells, const Cell& c)
 
 // The bot's choice at a new cell: the heading, not back onto the body, that brings the head
 // nearest to the target without leaving the field or running into a segment.
-Heading chooseHeading(const Cell& head, Heading current, const Cell& target,
-                      const std::vector<Cell>& body)
+Heading chooseHeading(const FieldCell& head, Heading current, const FieldCell& target,
+                      const std::vector<FieldCell>& body)
 {
     Heading best = current;
     double bestDistance = 1e9;
     for (Heading h : {current, UP, DOWN, LEFT, RIGHT}) {
         if (h == NONE || h == reverseOf(current)) continue;
-        Cell next = stepFrom(head, h);
+        FieldCell next = stepFrom(head, h);
         if (!insideBorder(next) || contains(body, next)) continue;
         double distance = std::fabs(next.x - target.x) + std::fabs(next.y - target.y);
         if (distance < bestDistance) {
@@ -102,7 +102,7 @@ TEST_F(Play, WithoutSteeringTheSnakeClimbsAndIsLostAtTheTopBorder)
     Projection v = view();
 
     // Follow the head from shot to shot until the death screen shows.
-    std::vector<Cell> cells;
+    std::vector<FieldCell> cells;
     long long timedFrom = 0, deathAt = 0;
     float timedFromY = 0;
     auto follow = [&](const Shot& s) {
@@ -134,14 +134,14 @@ TEST_F(Play, WithoutSteeringTheSnakeClimbsAndIsLostAtTheTopBorder)
     // loaded machine may take a screenshot slower than a step, so a shot can miss a cell;
     // the timing below holds the pace to one step per quarter second.
     ASSERT_GE(cells.size(), 2u);
-    EXPECT_TRUE(cells.front() == (Cell{0, 0}) || cells.front() == (Cell{0, 0.5f}))
+    EXPECT_TRUE(cells.front() == (FieldCell{0, 0}) || cells.front() == (FieldCell{0, 0.5f}))
         << "first seen at " << describe(cells.front());
     for (size_t i = 1; i < cells.size(); ++i) {
         float rise = cells[i].y - cells[i - 1].y;
         EXPECT_TRUE(cells[i].x == 0 && rise > 0 && std::fmod(rise, 0.5f) == 0)
             << "step " << i << ": " << describe(cells[i - 1]) << " to " << describe(cells[i]);
     }
-    EXPECT_EQ(cells.back(), (Cell{0, 6})) << "lost at " << describe(cells.back());
+    EXPECT_EQ(cells.back(), (FieldCell{0, 6})) << "lost at " << describe(cells.back());
 
     // At Easy a step takes a quarter second (a little more: a step waits for a frame).
     ASSERT_NE(timedFrom, 0);
@@ -402,7 +402,7 @@ TEST_F(Play, GameOverAndTheTwoExitsOfTheDeathScreen)
     // The apples stay where they were: one under the centre is eaten on the menu at once.
     EXPECT_TRUE(eatenOnly(hud)) << describe(hud);
     SceneView fresh = readScene(newGame, v);
-    EXPECT_TRUE(fresh.hasHead && fresh.head == (Cell{0, 0})) << "the snake is not at the centre";
+    EXPECT_TRUE(fresh.hasHead && fresh.head == (FieldCell{0, 0})) << "the snake is not at the centre";
 
     // The skill menu names the skill chosen: '3' Expert, then '1' Normal again.
     ASSERT_TRUE(holdKeyUntil(

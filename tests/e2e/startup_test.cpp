@@ -76,8 +76,6 @@ TEST_F(StartUp, AnsweredYesOnAn800x600DisplayRunsFullScreen)
     closeGame();
 }
 
-// The heads-up lines sit at these heights; there is none at 0.5 and -0.5.
-const double hudLines[] = {5.5, 4.5, 3.5, 2.5, 1.5, -1.5, -2.5};
 
 TEST_F(FirstFrame, ShowsTheSkillMenuTheHeadsUpDisplayAndAFreshGame)
 {
@@ -96,7 +94,7 @@ TEST_F(FirstFrame, ShowsTheSkillMenuTheHeadsUpDisplayAndAFreshGame)
         ASSERT_TRUE(waitForScreen(GameScreen::SkillMenu, 5000, "first-menu", &first));
         map = classify(first);
     }
-    for (double y : hudLines) {
+    for (double y : HEADS_UP_ROWS) {
         EXPECT_GE(inkIn(first, v, hudRow(v, y)), INK_PRESENT) << "no heads-up line at y = " << y;
     }
     for (double y : {0.5, -0.5, -3.5}) {
@@ -123,7 +121,7 @@ TEST_F(FirstFrame, ShowsTheSkillMenuTheHeadsUpDisplayAndAFreshGame)
 
     SceneView scene = readScene(first, v);
     ASSERT_TRUE(scene.hasHead) << "no white head on the playfield";
-    EXPECT_EQ(scene.head, (Cell{0, 0})) << "head at " << describe(scene.head);
+    EXPECT_EQ(scene.head, (FieldCell{0, 0})) << "head at " << describe(scene.head);
     ASSERT_TRUE(scene.hasApple) << "no green apple";
     EXPECT_GE(scene.apple.x, -6.0f);
     EXPECT_LE(scene.apple.x, 3.5f);
@@ -132,7 +130,7 @@ TEST_F(FirstFrame, ShowsTheSkillMenuTheHeadsUpDisplayAndAFreshGame)
     EXPECT_FALSE(scene.hasBonus) << "a bonus apple before any play, at " << describe(scene.bonus);
     // The first segment waits one step below the head; the other two lie under it.
     ASSERT_EQ(scene.body.size(), 1u);
-    EXPECT_EQ(scene.body.front(), (Cell{0, -0.5f}));
+    EXPECT_EQ(scene.body.front(), (FieldCell{0, -0.5f}));
 
     // The border: white lines along x = -7 and 5, y = -6 and 6, and nothing outside it but
     // the heads-up text to the right.

@@ -11,7 +11,7 @@ namespace {
 using Steering = GameSession;
 
 // The head lives on x = -6.5 ... 4.5 and y = -5.5 ... 5.5; the border lines lie beyond.
-bool insideBorder(const Cell& c)
+bool insideBorder(const FieldCell& c)
 {
     return c.x > -7 && c.x < 5 && c.y > -6 && c.y < 6;
 }

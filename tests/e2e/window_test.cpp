@@ -142,7 +142,7 @@ TEST_F(GameWindow, TheScreenModeSwitchMessageRecreatesTheWindowOnTheSkillMenu)
                                   fullScreenNext ? "full-screen-again" : "windowed", &menu))
             << "the new window does not show the skill menu";
         SceneView scene = readScene(asDrawnFor800x600(menu, view().height), Projection{});
-        EXPECT_TRUE(scene.hasHead && scene.head == (Cell{0, 0}))
+        EXPECT_TRUE(scene.hasHead && scene.head == (FieldCell{0, 0}))
             << (fullScreenNext ? "full screen" : "windowed") << ": the snake is not at the centre: "
             << (scene.hasHead ? describe(scene.head) : "no head");
         // The window at the top-left corner, its client area 800 x 600. Windows keeps a

@@ -20,12 +20,11 @@
 namespace {
 
 const Vec3 farAway = {100.0f, 100.0f, 0.0f};
-const double sphereRadius = 0.25;
 const double pi = 3.14159265358979323846;
-// Half the height of the view at distance 1 (45 degrees vertical field of view).
-const double halfView = std::tan(22.5 * pi / 180.0);
-// One window pixel in playfield units, in the playfield plane 16 units away.
-const double pixelUnits = 2.0 * halfView * 16.0 / 600.0;
+// Half the height of the view at distance 1.
+const double halfView = std::tan(FIELD_OF_VIEW_DEGREES / 2 * pi / 180.0);
+// One window pixel in playfield units, in the playfield plane.
+const double pixelUnits = 1.0 / Projection{}.pixelsPerUnit();
 // How far from a sphere's true outline a differing pixel may lie, in pixels.
 const double outlineReach = 1.5;
 // The most differing pixels a scene may have for each snake sphere in view.
@@ -33,13 +32,14 @@ const int differingPerSphere = 2;
 // How far a pixel off the outlines may differ in the first frame after a set-up, in levels.
 const int firstFrameInside = 2;
 
-// The field's cells: 23 columns (x from -6.5 to 4.5) and 23 rows (y from -5.5 to 5.5).
-const int fieldCells = 23;
+// The field's cells: FIELD_CELLS columns from the left border's first cell, as many rows from
+// the bottom border's.
+const int fieldCells = FIELD_CELLS;
 
 Vec3 cellAt(int column, int row)
 {
-    return {-6.5f + 0.5f * static_cast<float>(column), -5.5f + 0.5f * static_cast<float>(row),
-            0.0f};
+    return {static_cast<float>(FIELD_LEFT + CELL_SIZE * (column + 1)),
+            static_cast<float>(FIELD_BOTTOM + CELL_SIZE * (row + 1)), 0.0f};
 }
 
 // The head and `length` segments along a serpentine of rows that starts at the left end of
@@ -98,13 +98,13 @@ bool onOutline(const std::vector<Ball>& balls, int x, int y)
     const double dy = ((y + 0.5) / 300.0 - 1.0) * halfView;
     const double length = std::sqrt(dx * dx + dy * dy + 1.0);
     for (const Ball& ball : balls) {
-        const double cx = ball.centre.x, cy = ball.centre.y, cz = ball.centre.z - 16.0;
+        const double cx = ball.centre.x, cy = ball.centre.y, cz = ball.centre.z - PLAYFIELD_DISTANCE;
         // |c x d| / |d|: the distance of the centre from the line of sight.
         const double ex = cy * -1.0 - cz * dy, ey = cz * dx - cx * -1.0, ez = cx * dy - cy * dx;
         const double distance = std::sqrt(ex * ex + ey * ey + ez * ez) / length;
-        const double sag = sphereRadius * (1.0 - std::cos(pi / ball.detail));
+        const double sag = SPHERE_RADIUS * (1.0 - std::cos(pi / ball.detail));
         const double reach = outlineReach * pixelUnits;
-        if (distance >= sphereRadius - sag - reach && distance <= sphereRadius + reach) return true;
+        if (distance >= SPHERE_RADIUS - sag - reach && distance <= SPHERE_RADIUS + reach) return true;
     }
     return false;
 }
@@ -117,11 +117,11 @@ struct Scene {
 
 // Lit pixels in the 120 x 14 box whose lower left corner is the raster position (x, y) of the
 // text plane: the start of one line of text.
-int lineInk(const Frame& f, double x, double y)
+int lineInk(const Shot& f, double x, double y)
 {
     WindowPoint p = GlTest::projectText(x, y);
     int left = static_cast<int>(p.x), bottom = static_cast<int>(p.y);
-    return f.inkIn(left, bottom, left + 120, bottom + 14);
+    return inkIn(f, left, bottom, left + 120, bottom + 14);
 }
 
 class CullingTest : public GlTest {
@@ -140,7 +140,7 @@ protected:
         gameState.appleSphere = gluNewQuadric();
         gluQuadricNormals(gameState.appleSphere, GLU_SMOOTH);
         std::memset(static_cast<void*>(&snake), 0, sizeof snake);
-        snake.radius = static_cast<float>(sphereRadius);
+        snake.radius = static_cast<float>(SPHERE_RADIUS);
         snake.sphere = gluNewQuadric();
         gluQuadricNormals(snake.sphere, GLU_SMOOTH);
         createTextFont(deviceContext());
@@ -161,7 +161,7 @@ protected:
     }
 
     // A frame with or without culling; the first after a set-up, as after a start-up, or a later one.
-    static Frame frame(bool culled, bool first)
+    static Shot frame(bool culled, bool first)
     {
         cullSnakeBackFaces = culled;
         if (first) {
@@ -169,7 +169,7 @@ protected:
             setUpScene();
         }
         drawFrame();
-        Frame f = readFrame();
+        Shot f = readFrame();
         cullSnakeBackFaces = true;
         return f;
     }
@@ -272,17 +272,17 @@ TEST_F(CullingTest, CulledFramesMatchUnculledOnesButForSphereOutlines)
 
             // Culled: the snake's spheres, never the apples.
             spheresDrawn = spheresDrawnCulled = 0;
-            const Frame culled = frame(true, first);
+            const Shot culled = frame(true, first);
             EXPECT_EQ(spheresDrawn, static_cast<int>(balls.size()));
             EXPECT_EQ(spheresDrawnCulled, snakeSpheres);
             EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
             // The text is part of the picture compared: the heads-up display, and the screen's lines.
-            EXPECT_GT(lineInk(culled, 5.0, 4.5), 20);
+            EXPECT_GT(lineInk(culled, HEADS_UP_X, HEADS_UP_ROWS[1]), 20);
             if (scene.screenText) {
-                EXPECT_GT(lineInk(culled, -6.0, 0.0), 20);
+                EXPECT_GT(lineInk(culled, BLOCK_X, 0.0), 20);
             }
             spheresDrawn = spheresDrawnCulled = 0;
-            const Frame unculled = frame(false, first);
+            const Shot unculled = frame(false, first);
             EXPECT_EQ(spheresDrawn, static_cast<int>(balls.size()));
             EXPECT_EQ(spheresDrawnCulled, 0);
             EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
@@ -291,8 +291,8 @@ TEST_F(CullingTest, CulledFramesMatchUnculledOnesButForSphereOutlines)
             std::string where;
             for (int y = 0; y < 600; ++y) {
                 for (int x = 0; x < 800; ++x) {
-                    const unsigned char* a = culled.at(x, y);
-                    const unsigned char* b = unculled.at(x, y);
+                    const unsigned char* a = pixelAt(culled, x, y);
+                    const unsigned char* b = pixelAt(unculled, x, y);
                     int difference = 0;
                     for (int c = 0; c < 3; ++c) {
                         difference = std::max(difference, std::abs(a[c] - b[c]));

@@ -19,31 +19,36 @@ int liveQuadrics = 0;
 int spheresDrawn = 0;
 int spheresDrawnCulled = 0;
 
-int Frame::inkIn(int x0, int y0, int x1, int y1) const
+const uint8_t* pixelAt(const Shot& f, int x, int y)
+{
+    return f.at(x, f.height - 1 - y);
+}
+
+int inkIn(const Shot& f, int x0, int y0, int x1, int y1)
 {
     int count = 0;
-    for (int y = std::max(y0, 0); y <= std::min(y1, 599); ++y) {
-        for (int x = std::max(x0, 0); x <= std::min(x1, 799); ++x) {
-            count += lit(x, y) ? 1 : 0;
+    for (int y = std::max(y0, 0); y <= std::min(y1, f.height - 1); ++y) {
+        for (int x = std::max(x0, 0); x <= std::min(x1, f.width - 1); ++x) {
+            count += lit(f, x, y) ? 1 : 0;
         }
     }
     return count;
 }
 
-InkImage Frame::ink() const
+InkImage frameInk(const Shot& f)
 {
-    InkImage image(800, 600);
-    for (int y = 0; y < 600; ++y) {
-        for (int x = 0; x < 800; ++x) {
+    InkImage image(f.width, f.height);
+    for (int y = 0; y < f.height; ++y) {
+        for (int x = 0; x < f.width; ++x) {
             // Text is unlit white; lit spheres keep some colour.
-            const unsigned char* p = at(x, y);
-            if (p[0] >= 200 && p[1] >= 200 && p[2] >= 200) image.set(x, 599 - y, Ink::Inked);
+            const uint8_t* p = f.at(x, y);
+            if (p[0] >= 200 && p[1] >= 200 && p[2] >= 200) image.set(x, y, Ink::Inked);
         }
     }
     return image;
 }
 
-LineReading readLineAt(const Frame& frame, double x, double y, int right)
+LineReading readLineAt(const Shot& frame, double x, double y, int right)
 {
     const GlyphSet& glyphs = gameGlyphs();
     const int slack = 2;
@@ -52,7 +57,7 @@ LineReading readLineAt(const Frame& frame, double x, double y, int right)
     int baseline = 599 - static_cast<int>(std::floor(y));
     InkArea area{penX - glyphs.overhang() - slack, baseline - glyphs.ascent() - slack, right,
                  baseline + glyphs.descent() + slack + 1};
-    return readLine(glyphs, frame.ink(), area, penX, baseline, slack);
+    return readLine(glyphs, frameInk(frame), area, penX, baseline, slack);
 }
 
 void GlTest::SetUpTestSuite()
@@ -147,13 +152,21 @@ WindowPoint GlTest::project(double x, double y, double distance)
     return {wx, wy};
 }
 
-Frame GlTest::readFrame()
+Shot GlTest::readFrame()
 {
-    Frame frame;
-    frame.pixels.assign(800 * 600 * 4, 0);
+    // GL hands the rows from the bottom up; a Shot holds them from the top.
+    std::vector<uint8_t> rows(800 * 600 * 3, 0);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
+    glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    Shot frame;
+    frame.width = 800;
+    frame.height = 600;
+    frame.rgb.resize(rows.size());
+    for (int y = 0; y < 600; ++y) {
+        std::copy_n(&rows[static_cast<size_t>(599 - y) * 800 * 3], 800 * 3,
+                    &frame.rgb[static_cast<size_t>(y) * 800 * 3]);
+    }
     return frame;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "glyph_reader.h"
+#include "picture.h"
 #include "shell/platform.h"
 #include "x_server.h"
 
@@ -32,25 +33,24 @@ struct WindowPoint {
     double y;
 };
 
-// One frame read back, RGBA, rows bottom-up.
-struct Frame {
-    std::vector<unsigned char> pixels;
-
-    const unsigned char* at(int x, int y) const { return &pixels[(y * 800 + x) * 4]; }
-    int red(int x, int y) const { return at(x, y)[0]; }
-    int green(int x, int y) const { return at(x, y)[1]; }
-    int blue(int x, int y) const { return at(x, y)[2]; }
-    bool lit(int x, int y) const { return red(x, y) > 64 || green(x, y) > 64 || blue(x, y) > 64; }
-    // Lit pixels in the box [x0, x1] x [y0, y1], clipped to the window.
-    int inkIn(int x0, int y0, int x1, int y1) const;
-    bool operator==(const Frame& other) const { return pixels == other.pixels; }
-    // The frame as text ink, rows from the top: every white pixel is ink.
-    InkImage ink() const;
-};
+// The GL tests read a frame (a Shot, rows from the top) at GL's window positions: x from the
+// left, y from the bottom, in the 800 x 600 window.
+const uint8_t* pixelAt(const Shot& f, int x, int y);
+inline int red(const Shot& f, int x, int y) { return pixelAt(f, x, y)[0]; }
+inline int green(const Shot& f, int x, int y) { return pixelAt(f, x, y)[1]; }
+inline int blue(const Shot& f, int x, int y) { return pixelAt(f, x, y)[2]; }
+inline bool lit(const Shot& f, int x, int y)
+{
+    return red(f, x, y) > 64 || green(f, x, y) > 64 || blue(f, x, y) > 64;
+}
+// Lit pixels in the box [x0, x1] x [y0, y1], clipped to the window.
+int inkIn(const Shot& f, int x0, int y0, int x1, int y1);
+// The frame as text ink, rows from the top: every white pixel is ink.
+InkImage frameInk(const Shot& f);
 
 // Reads the line whose raster position is at window position (x, y) (GL's own: y from the
 // bottom) with the game's glyphs; the line may run up to column `right`.
-LineReading readLineAt(const Frame& frame, double x, double y, int right = 800);
+LineReading readLineAt(const Shot& frame, double x, double y, int right = 800);
 
 class GlTest : public ::testing::Test {
 public:
@@ -65,10 +65,13 @@ public:
 
     // Where (x, y, 0) of a plane lying `distance` units in front of the camera lands.
     static WindowPoint project(double x, double y, double distance);
-    static WindowPoint projectField(double x, double y) { return project(x, y, 16.0); }
-    static WindowPoint projectText(double x, double y) { return project(x, y, 15.0); }
+    static WindowPoint projectField(double x, double y)
+    {
+        return project(x, y, PLAYFIELD_DISTANCE);
+    }
+    static WindowPoint projectText(double x, double y) { return project(x, y, TEXT_DISTANCE); }
 
-    static Frame readFrame();
+    static Shot readFrame();
     // An opaque device-context handle for the font functions.
     static HDC deviceContext() { return reinterpret_cast<HDC>(window); }
 

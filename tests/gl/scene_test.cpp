@@ -45,31 +45,31 @@ protected:
         snake.sphere = nullptr;
     }
 
-    static Frame frame()
+    static Shot frame()
     {
         drawFrame();
         return readFrame();
     }
 
     // The pixel at the projected centre of a playfield cell.
-    static const unsigned char* centre(const Frame& f, float x, float y)
+    static const unsigned char* centre(const Shot& f, float x, float y)
     {
         WindowPoint p = projectField(x, y);
-        return f.at(static_cast<int>(p.x), static_cast<int>(p.y));
+        return pixelAt(f, static_cast<int>(p.x), static_cast<int>(p.y));
     }
 };
 
 // Whether a lit pixel lies within `reach` pixels of window point p.
-bool litNear(const Frame& f, WindowPoint p, int reach)
+bool litNear(const Shot& f, WindowPoint p, int reach)
 {
     int x = static_cast<int>(std::lround(p.x));
     int y = static_cast<int>(std::lround(p.y));
-    return f.inkIn(x - reach, y - reach, x + reach, y + reach) > 0;
+    return inkIn(f, x - reach, y - reach, x + reach, y + reach) > 0;
 }
 
 TEST_F(SceneTest, BorderEdgesLieWhereTheProjectionPutsTheFieldOutline)
 {
-    Frame f = frame();
+    Shot f = frame();
     // Points on each edge (middles and near the corners) and points well inside and outside.
     struct Probe {
         float x, y;
@@ -91,11 +91,11 @@ TEST_F(SceneTest, BorderEdgesLieWhereTheProjectionPutsTheFieldOutline)
     int x = static_cast<int>(top.x);
     int bestY = static_cast<int>(top.y);
     for (int y = bestY - 2; y <= bestY + 2; ++y) {
-        if (f.red(x, y) > f.red(x, bestY)) bestY = y;
+        if (red(f, x, y) > red(f, x, bestY)) bestY = y;
     }
-    EXPECT_EQ(f.red(x, bestY), 255);
-    EXPECT_EQ(f.green(x, bestY), 255);
-    EXPECT_EQ(f.blue(x, bestY), 255);
+    EXPECT_EQ(red(f, x, bestY), 255);
+    EXPECT_EQ(green(f, x, bestY), 255);
+    EXPECT_EQ(blue(f, x, bestY), 255);
 }
 
 TEST_F(SceneTest, ApplesAndSnakeShowInTheirColoursAtTheirCells)
@@ -110,9 +110,9 @@ TEST_F(SceneTest, ApplesAndSnakeShowInTheirColoursAtTheirCells)
     snake.body[1] = {0.0f, -1.0f, 0.0f};
 
     gameState.bonusVisible = false;
-    Frame hidden = frame();
+    Shot hidden = frame();
     gameState.bonusVisible = true;
-    Frame shown = frame();
+    Shot shown = frame();
 
     // Green apple: green dominates.
     const unsigned char* apple = centre(shown, -4.0f, 3.0f);
@@ -144,10 +144,10 @@ TEST_F(SceneTest, ApplesAndSnakeShowInTheirColoursAtTheirCells)
 TEST_F(SceneTest, ASphereFarOutsideTheViewLeavesNoTrace)
 {
     snake.head = {1.0f, 1.0f, 0.0f};
-    Frame without = frame();
+    Shot without = frame();
     snake.length = 1;
     snake.body[0] = farAway;
-    Frame with = frame();
+    Shot with = frame();
     EXPECT_TRUE(with == without);
 }
 
@@ -156,14 +156,14 @@ TEST_F(SceneTest, LengthZeroDrawsTheHeadOnlyAndLengthPastTheTableIsCut)
     snake.head = {1.0f, 1.0f, 0.0f};
     snake.body[0] = {1.0f, 0.5f, 0.0f};
     snake.length = 0;
-    Frame headOnly = frame();
+    Shot headOnly = frame();
     EXPECT_TRUE(litNear(headOnly, projectField(1.0, 1.0), 0));
     EXPECT_FALSE(litNear(headOnly, projectField(1.0, 0.5), 3));
 
     // Every entry of the table sits far away; the length claims more than the table holds.
     for (Vec3& segment : snake.body) segment = farAway;
     snake.length = SNAKE_MAX_SEGMENTS + 50;
-    Frame overlong = frame();
+    Shot overlong = frame();
     EXPECT_TRUE(overlong == headOnly);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -173,29 +173,29 @@ TEST_F(SceneTest, TheHeadEnteringTheAppleAddsItsColourWhereItIsNearer)
     // Apple at (1, 1), head half a radius to the right: they overlap on screen.
     gameState.appleX = 1.0f;
     gameState.appleY = 1.0f;
-    Frame appleOnly = frame();
+    Shot appleOnly = frame();
     gameState.appleX = farAway.x;
     snake.head = {1.125f, 1.0f, 0.0f};
-    Frame headOnly = frame();
+    Shot headOnly = frame();
     gameState.appleX = 1.0f;
-    Frame both = frame();
+    Shot both = frame();
 
     // Near the head's centre the head is nearer: its colour adds to the apple's, saturating.
     WindowPoint inFront = projectField(1.2, 1.0);
     int x = static_cast<int>(inFront.x), y = static_cast<int>(inFront.y);
-    ASSERT_GT(appleOnly.green(x, y), 0);
-    ASSERT_GT(headOnly.red(x, y), 0);
+    ASSERT_GT(green(appleOnly, x, y), 0);
+    ASSERT_GT(red(headOnly, x, y), 0);
     for (int c = 0; c < 3; ++c) {
-        int sum = appleOnly.at(x, y)[c] + headOnly.at(x, y)[c];
-        EXPECT_NEAR(both.at(x, y)[c], sum > 255 ? 255 : sum, 1) << "channel " << c;
+        int sum = pixelAt(appleOnly, x, y)[c] + pixelAt(headOnly, x, y)[c];
+        EXPECT_NEAR(pixelAt(both, x, y)[c], sum > 255 ? 255 : sum, 1) << "channel " << c;
     }
     // Near the apple's centre the head lies behind the apple's surface: it is discarded.
     WindowPoint behind = projectField(0.95, 1.0);
     x = static_cast<int>(behind.x);
     y = static_cast<int>(behind.y);
-    ASSERT_GT(headOnly.red(x, y), 0);
+    ASSERT_GT(red(headOnly, x, y), 0);
     for (int c = 0; c < 3; ++c) {
-        EXPECT_EQ(both.at(x, y)[c], appleOnly.at(x, y)[c]) << "channel " << c;
+        EXPECT_EQ(pixelAt(both, x, y)[c], pixelAt(appleOnly, x, y)[c]) << "channel " << c;
     }
 }
 

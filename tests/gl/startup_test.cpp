@@ -132,20 +132,20 @@ TEST_F(StartupTest, TheFirstFrameShowsAWhiteBorderTheSnakeAndTheMenu)
     fakeTickCount = 1;
     initGame(&gameWindow, keys);
     drawFrame();
-    Frame f = readFrame();
+    Shot f = readFrame();
     WindowPoint top = projectField(-1.0, 6.0);
     int x = static_cast<int>(top.x), y = static_cast<int>(top.y);
     int white = 0;
     for (int dy = -2; dy <= 2; ++dy) {
-        if (f.red(x, y + dy) == 255 && f.green(x, y + dy) == 255 && f.blue(x, y + dy) == 255) {
+        if (red(f, x, y + dy) == 255 && green(f, x, y + dy) == 255 && blue(f, x, y + dy) == 255) {
             ++white;
         }
     }
     EXPECT_GT(white, 0);
     WindowPoint head = projectField(0.0, 0.0);
-    EXPECT_TRUE(f.lit(static_cast<int>(head.x), static_cast<int>(head.y)));
-    WindowPoint menu = projectText(-6.0, 3.0);
-    EXPECT_GT(f.inkIn(static_cast<int>(menu.x), static_cast<int>(menu.y) - 5,
+    EXPECT_TRUE(lit(f, static_cast<int>(head.x), static_cast<int>(head.y)));
+    WindowPoint menu = projectText(BLOCK_X, BLOCK_ROWS[0]);
+    EXPECT_GT(inkIn(f, static_cast<int>(menu.x), static_cast<int>(menu.y) - 5,
                       static_cast<int>(menu.x) + 200, static_cast<int>(menu.y) + 13),
               0);
 }
@@ -161,13 +161,12 @@ TEST_F(StartupTest, TheFirstFrameAfterProgramStartReadsOneFrameASecondAndTheStor
     ASSERT_EQ(initGame(&gameWindow, keys), 1);
     updateFrame(16);
     drawFrame();
-    Frame f = readFrame();
+    Shot f = readFrame();
 
     const char* headsUp[] = {"FPS: 1",          "Points: 0",      "Snakes: 5", "Level: 1",
                              "Highscore: 1234", "Apples left: 5", "Apples: 0"};
-    const double headsUpRows[] = {5.5, 4.5, 3.5, 2.5, 1.5, -1.5, -2.5};
     for (int row = 0; row < 7; ++row) {
-        WindowPoint p = projectText(5.0, headsUpRows[row]);
+        WindowPoint p = projectText(HEADS_UP_X, HEADS_UP_ROWS[row]);
         LineReading line = readLineAt(f, p.x, p.y);
         EXPECT_TRUE(line.ok) << line.error;
         EXPECT_EQ(line.text, headsUp[row]);
@@ -177,7 +176,7 @@ TEST_F(StartupTest, TheFirstFrameAfterProgramStartReadsOneFrameASecondAndTheStor
                           "3. Expert",          "Current Skill: Easy", "Press SPACE to start..."};
     const int beforeHead = static_cast<int>(projectField(-0.5, 0).x);
     for (int row = 0; row < 6; ++row) {
-        WindowPoint p = projectText(-6.0, 3 - row);
+        WindowPoint p = projectText(BLOCK_X, BLOCK_ROWS[row]);
         LineReading line = readLineAt(f, p.x, p.y, beforeHead);
         EXPECT_TRUE(line.ok) << line.error;
         EXPECT_EQ(line.text, menu[row]);

@@ -37,12 +37,12 @@ struct Bounds {
     bool empty() const { return right < 0; }
 };
 
-Bounds inkBounds(const Frame& f)
+Bounds inkBounds(const Shot& f)
 {
     Bounds b;
     for (int y = 0; y < 600; ++y) {
         for (int x = 0; x < 800; ++x) {
-            if (f.lit(x, y)) {
+            if (lit(f, x, y)) {
                 b.left = std::min(b.left, x);
                 b.right = std::max(b.right, x);
                 b.bottom = std::min(b.bottom, y);
@@ -54,9 +54,9 @@ Bounds inkBounds(const Frame& f)
 }
 
 // Lit pixels of one window row between two columns.
-int rowInk(const Frame& f, int y, int x0, int x1)
+int rowInk(const Shot& f, int y, int x0, int x1)
 {
-    return f.inkIn(x0, y, x1, y);
+    return inkIn(f, x0, y, x1, y);
 }
 
 class TextTest : public GlTest {
@@ -85,7 +85,7 @@ protected:
     }
 
     // Prints one string with the raster position at window pixel (x, y) on a cleared buffer.
-    static Frame printAt(int x, int y, const char* text)
+    static Shot printAt(int x, int y, const char* text)
     {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glRasterPos2f(static_cast<GLfloat>(x) + 0.25f, static_cast<GLfloat>(y) + 0.25f);
@@ -130,7 +130,7 @@ TEST_F(TextTest, GlyphsAdvanceByTheirWidthAndSitOnTheBaseline)
     EXPECT_EQ(advanceOf("Wi"), w + i);
 
     // 'T' stands on the baseline, its bar on top, about a cap height (11 pixels) tall.
-    Frame t = printAt(100, 100, "T");
+    Shot t = printAt(100, 100, "T");
     Bounds b = inkBounds(t);
     ASSERT_FALSE(b.empty());
     EXPECT_EQ(b.bottom, 100);
@@ -281,24 +281,21 @@ protected:
         snake.sphere = nullptr;
     }
 
-    static Frame frame()
+    static Shot frame()
     {
         drawFrame();
         return readFrame();
     }
 
     // Lit pixels in the band of a line whose raster position is (x, y) in the text plane.
-    static int lineInk(const Frame& f, double x, double y, int width = 150)
+    static int lineInk(const Shot& f, double x, double y, int width = 150)
     {
         WindowPoint p = projectText(x, y);
         int left = static_cast<int>(p.x), base = static_cast<int>(p.y);
-        return f.inkIn(left, base - 5, left + width, base + 13);
+        return inkIn(f, left, base - 5, left + width, base + 13);
     }
 };
 
-// The heights of the heads-up lines (at x = 5) and of the block lines (at x = -6).
-const double headsUpRows[] = {5.5, 4.5, 3.5, 2.5, 1.5, -1.5, -2.5};
-const double blockRowHeights[] = {3, 2, 1, 0, -1, -2, -3};
 
 // What every line of the overlay reads for a set of values and flags.
 struct TextCase {
@@ -382,22 +379,22 @@ TEST_F(OverlayTest, EveryLineReadsExactlyAsTheValuesAndScreenSay)
         gameState.applesEaten = c.applesEaten;
         highScore = c.best;
         fpsValue = c.fps;
-        Frame f = frame();
+        Shot f = frame();
         for (int row = 0; row < 7; ++row) {
             if (c.headsUp[row] == nullptr) continue;
-            WindowPoint p = projectText(5.0, headsUpRows[row]);
+            WindowPoint p = projectText(HEADS_UP_X, HEADS_UP_ROWS[row]);
             LineReading line = readLineAt(f, p.x, p.y);
             EXPECT_TRUE(line.ok) << c.name << ", heads-up line " << row + 1 << ": " << line.error;
             EXPECT_EQ(line.text, c.headsUp[row]) << c.name << ", heads-up line " << row + 1;
         }
         const char* const* blocks = c.blocks[0] ? c.blocks : noBlock;
         for (int row = 0; row < 7; ++row) {
-            WindowPoint p = projectText(-6.0, blockRowHeights[row]);
+            WindowPoint p = projectText(BLOCK_X, BLOCK_ROWS[row]);
             LineReading line = readLineAt(f, p.x, p.y, blockRight);
-            EXPECT_TRUE(line.ok) << c.name << ", block line at y = " << blockRowHeights[row] << ": "
+            EXPECT_TRUE(line.ok) << c.name << ", block line at y = " << BLOCK_ROWS[row] << ": "
                                  << line.error;
             EXPECT_EQ(line.text, blocks[row])
-                << c.name << ", block line at y = " << blockRowHeights[row];
+                << c.name << ", block line at y = " << BLOCK_ROWS[row];
         }
     }
 }
@@ -409,12 +406,12 @@ TEST_F(OverlayTest, TwoBlocksAtOnceEachReadAndOverlapWhereTheirLinesMeet)
     gameState.level = 4;
     gameState.snakes = 2;
     gameState.dead = true;
-    Frame deathOnly = frame();
+    Shot deathOnly = frame();
     gameState.dead = false;
     gameState.levelDone = true;
-    Frame levelOnly = frame();
+    Shot levelOnly = frame();
     gameState.dead = true;
-    Frame both = frame();
+    Shot both = frame();
 
     const int blockRight = static_cast<int>(projectText(4.5, 0).x);
     const char* expected[7] = {
@@ -422,20 +419,20 @@ TEST_F(OverlayTest, TwoBlocksAtOnceEachReadAndOverlapWhereTheirLinesMeet)
         "", "Press SPACE to continue"};
     for (int row = 0; row < 7; ++row) {
         if (expected[row] == nullptr) continue;
-        WindowPoint p = projectText(-6.0, blockRowHeights[row]);
+        WindowPoint p = projectText(BLOCK_X, BLOCK_ROWS[row]);
         LineReading line = readLineAt(both, p.x, p.y, blockRight);
-        EXPECT_TRUE(line.ok) << "y = " << blockRowHeights[row] << ": " << line.error;
-        EXPECT_EQ(line.text, expected[row]) << "y = " << blockRowHeights[row];
+        EXPECT_TRUE(line.ok) << "y = " << BLOCK_ROWS[row] << ": " << line.error;
+        EXPECT_EQ(line.text, expected[row]) << "y = " << BLOCK_ROWS[row];
     }
     // At y = 0 "2. Exit to Windows" and "Level 4" lie on one another: the ink of both.
-    WindowPoint p = projectText(-6.0, 0.0);
+    WindowPoint p = projectText(BLOCK_X, 0.0);
     EXPECT_EQ(readLineAt(deathOnly, p.x, p.y, blockRight).text, "2. Exit to Windows");
     EXPECT_EQ(readLineAt(levelOnly, p.x, p.y, blockRight).text, "Level 4");
     int base = static_cast<int>(p.y), differing = 0, inked = 0;
     for (int y = base - 6; y <= base + 16; ++y) {
         for (int x = static_cast<int>(p.x) - 3; x < blockRight; ++x) {
-            bool union_ = deathOnly.lit(x, y) || levelOnly.lit(x, y);
-            differing += union_ != both.lit(x, y) ? 1 : 0;
+            bool union_ = lit(deathOnly, x, y) || lit(levelOnly, x, y);
+            differing += union_ != lit(both, x, y) ? 1 : 0;
             inked += union_ ? 1 : 0;
         }
     }
@@ -445,15 +442,15 @@ TEST_F(OverlayTest, TwoBlocksAtOnceEachReadAndOverlapWhereTheirLinesMeet)
 
 TEST_F(OverlayTest, TheHeadsUpRowsAlwaysShowAndNothingElseWithoutAScreen)
 {
-    Frame f = frame();
-    for (double y : {5.5, 4.5, 3.5, 2.5, 1.5, -1.5, -2.5}) {
-        EXPECT_GT(lineInk(f, 5.0, y), 0) << "heads-up row at y = " << y;
+    Shot f = frame();
+    for (double y : HEADS_UP_ROWS) {
+        EXPECT_GT(lineInk(f, HEADS_UP_X, y), 0) << "heads-up row at y = " << y;
     }
     for (double y : {0.5, -0.5}) {
-        EXPECT_EQ(lineInk(f, 5.0, y), 0) << "no row at y = " << y;
+        EXPECT_EQ(lineInk(f, HEADS_UP_X, y), 0) << "no row at y = " << y;
     }
     for (int y = -3; y <= 3; ++y) {
-        EXPECT_EQ(lineInk(f, -6.0, y), 0) << "screen row at y = " << y;
+        EXPECT_EQ(lineInk(f, BLOCK_X, y), 0) << "screen row at y = " << y;
     }
 }
 
@@ -486,11 +483,11 @@ TEST_F(OverlayTest, EachScreenShowsItsBlockWhenItsFlagIsSet)
         gameState.skill = c.skill;
         gameState.level = c.level;
         gameState.snakes = c.snakes;
-        Frame f = frame();
+        Shot f = frame();
         for (int row = 0; row < 7; ++row) {
             int y = 3 - row;
             bool wanted = c.rows[row] == '#';
-            EXPECT_EQ(lineInk(f, -6.0, y, 320) > 0, wanted) << c.name << ", row y = " << y;
+            EXPECT_EQ(lineInk(f, BLOCK_X, y, 320) > 0, wanted) << c.name << ", row y = " << y;
         }
     }
 }
@@ -499,16 +496,16 @@ TEST_F(OverlayTest, GameOverReplacesTheContinueLine)
 {
     gameState.dead = true;
     gameState.snakes = 1;
-    Frame more = frame();
+    Shot more = frame();
     gameState.snakes = 0;
-    Frame over = frame();
+    Shot over = frame();
     // "GAME OVER!" is much shorter than "Press SPACE to continue".
-    WindowPoint p = projectText(-6.0, 2.0);
+    WindowPoint p = projectText(BLOCK_X, 2.0);
     int left = static_cast<int>(p.x), base = static_cast<int>(p.y);
     int farPart = static_cast<int>(p.x) + 120;
-    EXPECT_GT(more.inkIn(farPart, base - 5, farPart + 200, base + 13), 0);
-    EXPECT_EQ(over.inkIn(farPart, base - 5, farPart + 200, base + 13), 0);
-    EXPECT_GT(over.inkIn(left, base - 5, farPart, base + 13), 0);
+    EXPECT_GT(inkIn(more, farPart, base - 5, farPart + 200, base + 13), 0);
+    EXPECT_EQ(inkIn(over, farPart, base - 5, farPart + 200, base + 13), 0);
+    EXPECT_GT(inkIn(over, left, base - 5, farPart, base + 13), 0);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ bool displayRuns(int width, int height)
 {
     int w = 0, h = 0;
     bool reached =
-        pollUntil([&] { return outputMode(testDisplay(), &w, &h) && w == width && h == height; });
+        waitFor([&] { return outputMode(testDisplay(), &w, &h) && w == width && h == height; }, 5000, 2);
     if (!reached)
         ADD_FAILURE() << "the display runs " << w << "x" << h << ", not " << width << "x" << height;
     return reached;
@@ -65,10 +65,10 @@ TEST_F(StandinFullScreen, ThePopupRunsTheDisplayAtTheModeUntilItIsDestroyed)
     Window x = findXWindow("full screen");
     ASSERT_NE(x, 0u);
     int left = -1, top = -1, width = 0, height = 0;
-    EXPECT_TRUE(pollUntil([&] {
+    EXPECT_TRUE(waitFor([&] {
         xGeometry(x, &left, &top, &width, &height);
         return left == 0 && top == 0 && width == 800 && height == 600;
-    })) << width
+    }, 5000, 2)) << width
         << "x" << height << " at (" << left << ", " << top << ")";
 
     EXPECT_TRUE(DestroyWindow(w));

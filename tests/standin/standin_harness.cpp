@@ -121,7 +121,7 @@ HWND createTestWindow(const char* title, int clientWidth, int clientHeight, LPVO
 bool waitForMessage(HWND window, const std::function<bool(const MSG&)>& wanted, MSG* found,
                     std::vector<MSG>* skipped, int timeoutMs)
 {
-    return pollUntil(
+    return waitFor(
         [&] {
             MSG msg;
             while (PeekMessageA(&msg, window, 0, 0, PM_REMOVE)) {
@@ -133,7 +133,7 @@ bool waitForMessage(HWND window, const std::function<bool(const MSG&)>& wanted, 
             }
             return false;
         },
-        timeoutMs);
+        timeoutMs, 2);
 }
 
 XDriver& outside()
@@ -150,7 +150,7 @@ Display* testDisplay()
 Window findXWindow(const char* title, int timeoutMs)
 {
     Window found = 0;
-    pollUntil([&] { return (found = outside().findWindow(title, false)) != 0; }, timeoutMs);
+    waitFor([&] { return (found = outside().findWindow(title, false)) != 0; }, timeoutMs, 2);
     return found;
 }
 

@@ -43,11 +43,6 @@ ATOM registerTestClass();
 HWND createTestWindow(const char* title, int clientWidth = 320, int clientHeight = 240,
                       LPVOID param = nullptr);
 
-// Polls `done` every 2 ms until it holds or `timeoutMs` passes; true when it held.
-inline bool pollUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    return waitFor(done, timeoutMs, 2);
-}
 // Fetches (and removes) messages of `window` until one satisfies `wanted`; the others fetched
 // on the way are appended to `skipped` when given.
 bool waitForMessage(HWND window, const std::function<bool(const MSG&)>& wanted, MSG* found,

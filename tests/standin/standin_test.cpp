@@ -309,7 +309,7 @@ TEST_F(StandinTest, MinimiseAndRestoreSendSizeKinds)
     XIconifyWindow(dpy, xWindow_, DefaultScreen(dpy));
     XUnmapWindow(dpy, xWindow_);
     XSync(dpy, False);
-    ASSERT_TRUE(pollUntil([&] { return sawSize(SIZE_MINIMIZED); }));
+    ASSERT_TRUE(waitFor([&] { return sawSize(SIZE_MINIMIZED); }, 5000, 2));
 
     // While minimised the loop blocks in WaitMessage; the restore must wake it.
     procCalls.clear();
@@ -322,7 +322,7 @@ TEST_F(StandinTest, MinimiseAndRestoreSendSizeKinds)
     });
     EXPECT_TRUE(WaitMessage());
     restorer.join();
-    ASSERT_TRUE(pollUntil([&] { return sawSize(SIZE_RESTORED); }));
+    ASSERT_TRUE(waitFor([&] { return sawSize(SIZE_RESTORED); }, 5000, 2));
     for (const auto& c : procCalls) {
         if (c.message == WM_SIZE && c.wParam == SIZE_RESTORED) {
             EXPECT_EQ(LOWORD(c.lParam), 400);
@@ -346,10 +346,10 @@ TEST_F(StandinTest, CloseRequestBecomesScCloseThenWmClose)
     XSendEvent(dpy, xWindow_, False, NoEventMask, &e);
     XSync(dpy, False);
     MSG msg;
-    ASSERT_TRUE(pollUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         PeekMessageA(&msg, w, 0, 0, PM_NOREMOVE);
         return sawCall(w, WM_CLOSE, 0);
-    }));
+    }, 5000, 2));
     ASSERT_GE(procCalls.size(), 2u);
     size_t close = 0;
     while (procCalls[close].message != WM_CLOSE) ++close;
@@ -449,13 +449,13 @@ TEST_F(StandinTest, PixelFormatAndContextGiveADoubleBufferedDepthStencilSurface)
     EXPECT_TRUE(SwapBuffers(dc));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     unsigned long shown = 0;
-    EXPECT_TRUE(pollUntil([&] {
+    EXPECT_TRUE(waitFor([&] {
         XImage* image = XGetImage(testDisplay(), xWindow_, 10, 10, 1, 1, AllPlanes, ZPixmap);
         if (image == nullptr) return false;
         shown = XGetPixel(image, 0, 0) & 0xFFFFFF;
         XDestroyImage(image);
         return shown == 0x00FF00;
-    })) << std::hex
+    }, 5000, 2)) << std::hex
         << "the window shows " << shown;
 
     EXPECT_TRUE(wglMakeCurrent(dc, nullptr));

@@ -12,7 +12,7 @@ const double tanHalfFov = std::tan(FIELD_OF_VIEW_DEGREES / 2 * pi / 180.0);
 
 }  // namespace
 
-std::string describe(const Cell& cell)
+std::string describe(const FieldCell& cell)
 {
     char text[48];
     std::snprintf(text, sizeof text, "(%.1f, %.1f)", cell.x, cell.y);
@@ -38,11 +38,11 @@ void Projection::toPlayfield(double px, double py, double* x, double* y) const
     *y = ndcY * tanHalfFov * PLAYFIELD_DISTANCE;
 }
 
-Cell Projection::cellAt(double px, double py) const
+FieldCell Projection::cellAt(double px, double py) const
 {
     double x, y;
     toPlayfield(px, py, &x, &y);
-    Cell cell;
+    FieldCell cell;
     cell.x = static_cast<float>(std::round(x * 2.0) / 2.0);
     cell.y = static_cast<float>(std::round(y * 2.0) / 2.0);
     return cell;

@@ -33,13 +33,13 @@ constexpr double BLOCK_X = -6.0;
 constexpr double BLOCK_ROWS[7] = {3, 2, 1, 0, -1, -2, -3};
 
 // A playfield cell: x and y in playfield units, on the 0.5 grid.
-struct Cell {
+struct FieldCell {
     float x = 0;
     float y = 0;
-    bool operator==(const Cell& other) const { return x == other.x && y == other.y; }
-    bool operator!=(const Cell& other) const { return !(*this == other); }
+    bool operator==(const FieldCell& other) const { return x == other.x && y == other.y; }
+    bool operator!=(const FieldCell& other) const { return !(*this == other); }
 };
-std::string describe(const Cell& cell);
+std::string describe(const FieldCell& cell);
 
 // The game's projection for a viewport of width x height pixels filling the window: the field
 // of view above, the aspect width / height.
@@ -53,7 +53,7 @@ struct Projection {
     // The playfield point on the plane z = 0 that a pixel position shows, before snapping.
     void toPlayfield(double px, double py, double* x, double* y) const;
     // The cell on the 0.5 grid nearest to what a pixel position shows.
-    Cell cellAt(double px, double py) const;
+    FieldCell cellAt(double px, double py) const;
     // Pixels per playfield unit on the playfield plane.
     double pixelsPerUnit() const;
 };

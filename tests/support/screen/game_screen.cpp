@@ -50,7 +50,7 @@ std::vector<Box> sphereMasks(const ColourMap& shot, const Projection& view)
                                 blob.bounds.y1 + 4});
         }
     }
-    for (const Cell& cell : cellsShowing(shot, view, Colour::White)) {
+    for (const FieldCell& cell : cellsShowing(shot, view, Colour::White)) {
         masks.push_back(sphereBox(view, cell, 4));
     }
     return masks;
@@ -95,8 +95,8 @@ SceneView readScene(const Shot& shot, const Projection& view)
     scene.body = cellsShowing(map, view, Colour::Red, 0.6);
     // Segments lying on one another add up to a white centre in a deep red rim: body. (The
     // head over segments has a pink rim: white plus red.)
-    std::vector<Cell> heads;
-    for (const Cell& cell : cellsShowing(map, view, Colour::White)) {
+    std::vector<FieldCell> heads;
+    for (const FieldCell& cell : cellsShowing(map, view, Colour::White)) {
         if (ringShare(map, view, cell, Colour::DeepRed, 0.7, 0.95) >= 0.3) {
             scene.body.push_back(cell);
         } else {

@@ -19,12 +19,12 @@ const char* screenName(GameScreen screen);
 struct SceneView {
     GameScreen screen = GameScreen::Other;
     bool hasHead = false;
-    Cell head;
+    FieldCell head;
     bool hasApple = false;
-    Cell apple;
+    FieldCell apple;
     bool hasBonus = false;
-    Cell bonus;
-    std::vector<Cell> body;  // cells showing a red segment
+    FieldCell bonus;
+    std::vector<FieldCell> body;  // cells showing a red segment
 };
 
 // Where the overlay prints: the ink band of the heads-up line at playfield height y (its text

@@ -133,16 +133,16 @@ std::vector<Blob> findBlobs(const ColourMap& shot, Colour colour, int minArea)
     return blobs;
 }
 
-std::vector<Cell> cellsShowing(const ColourMap& shot, const Projection& view, Colour colour,
+std::vector<FieldCell> cellsShowing(const ColourMap& shot, const Projection& view, Colour colour,
                                double fill)
 {
-    std::vector<Cell> cells;
+    std::vector<FieldCell> cells;
     if (shot.width <= 0 || shot.height <= 0) return cells;
     double probe = 0.6 * SPHERE_RADIUS * view.pixelsPerUnit();
     int reach = static_cast<int>(std::ceil(probe));
     for (int iy = -12; iy <= 12; ++iy) {
         for (int ix = -14; ix <= 10; ++ix) {
-            Cell cell{ix * 0.5f, iy * 0.5f};
+            FieldCell cell{ix * 0.5f, iy * 0.5f};
             double cx, cy;
             view.toScreen(cell.x, cell.y, 0, &cx, &cy);
             int total = 0, matching = 0;
@@ -161,7 +161,7 @@ std::vector<Cell> cellsShowing(const ColourMap& shot, const Projection& view, Co
     return cells;
 }
 
-double ringShare(const ColourMap& map, const Projection& view, const Cell& cell, Colour colour,
+double ringShare(const ColourMap& map, const Projection& view, const FieldCell& cell, Colour colour,
                  double inner, double outer)
 {
     double radius = SPHERE_RADIUS * view.pixelsPerUnit();
@@ -184,7 +184,7 @@ double ringShare(const ColourMap& map, const Projection& view, const Cell& cell,
     return total > 0 ? static_cast<double>(matching) / total : 0.0;
 }
 
-Box sphereBox(const Projection& view, const Cell& cell, int margin)
+Box sphereBox(const Projection& view, const FieldCell& cell, int margin)
 {
     double cx, cy;
     view.toScreen(cell.x, cell.y, 0, &cx, &cy);

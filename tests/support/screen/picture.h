@@ -17,6 +17,10 @@ struct Shot {
     std::vector<uint8_t> rgb;
 
     bool empty() const { return width <= 0 || height <= 0; }
+    bool operator==(const Shot& other) const
+    {
+        return width == other.width && height == other.height && rgb == other.rgb;
+    }
     const uint8_t* at(int x, int y) const
     {
         return rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
@@ -62,16 +66,16 @@ std::vector<Blob> findBlobs(const ColourMap& map, Colour colour, int minArea);
 
 // Cells of the playfield (also those on the border lines) whose sphere shows the colour: the
 // disc of 0.6 sphere radii around the cell's projected centre is at least `fill` of that colour.
-std::vector<Cell> cellsShowing(const ColourMap& map, const Projection& view, Colour colour,
+std::vector<FieldCell> cellsShowing(const ColourMap& map, const Projection& view, Colour colour,
                                double fill = 0.7);
 
 // The share of the colour among the pixels of the ring between inner and outer sphere radii
 // around a cell's projected centre.
-double ringShare(const ColourMap& map, const Projection& view, const Cell& cell, Colour colour,
+double ringShare(const ColourMap& map, const Projection& view, const FieldCell& cell, Colour colour,
                  double inner, double outer);
 
 // The box a sphere of radius 0.25 at a cell covers on the screen, grown by `margin` pixels.
-Box sphereBox(const Projection& view, const Cell& cell, int margin = 3);
+Box sphereBox(const Projection& view, const FieldCell& cell, int margin = 3);
 
 // Text ink: white pixels inside `area`, leaving out every pixel inside one of the masks.
 int countInk(const ColourMap& map, const Box& area, const std::vector<Box>& masks = {});
