@@ -133,8 +133,8 @@ bool showsFrame(Window w)
     for (int x = 0; x < width; ++x) {
         lit += XGetPixel(image, x, 0) & 0xf0f0f0 ? 1 : 0;
     }
-    const bool frame =
-        whiteNear(borderColumn(FIELD_LEFT)) && whiteNear(borderColumn(FIELD_RIGHT)) && lit < width / 5;
+    const bool frame = whiteNear(borderColumn(FIELD_LEFT)) &&
+                       whiteNear(borderColumn(FIELD_RIGHT)) && lit < width / 5;
     XDestroyImage(image);
     return frame;
 }

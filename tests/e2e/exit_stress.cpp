@@ -82,7 +82,8 @@ public:
         exited_ = false;
         window_ = 0;
         if (player_.start("game")) {
-            if (player_.answerStartQuestion(false, 60000)) window_ = player_.waitForGameWindow(60000);
+            if (player_.answerStartQuestion(false, 60000))
+                window_ = player_.waitForGameWindow(60000);
         } else {
             exited_ = true;
         }

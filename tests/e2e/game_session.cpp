@@ -115,8 +115,8 @@ bool GameSession::waitForDisplayMode(const std::string& mode, int timeoutMs)
 void GameSession::startWindowManager()
 {
     const std::string log = outDir + "/openbox.log";
-    ASSERT_TRUE(windowManager.start(std::vector<std::string>{"openbox", "--sm-disable"}, workDir,
-                                    log))
+    ASSERT_TRUE(
+        windowManager.start(std::vector<std::string>{"openbox", "--sm-disable"}, workDir, log))
         << "cannot start openbox";
     ASSERT_TRUE(x.waitForWindowManager(20000)) << "openbox did not start (see " << log << ")";
 }

@@ -402,7 +402,8 @@ TEST_F(Play, GameOverAndTheTwoExitsOfTheDeathScreen)
     // The apples stay where they were: one under the centre is eaten on the menu at once.
     EXPECT_TRUE(eatenOnly(hud)) << describe(hud);
     SceneView fresh = readScene(newGame, v);
-    EXPECT_TRUE(fresh.hasHead && fresh.head == (FieldCell{0, 0})) << "the snake is not at the centre";
+    EXPECT_TRUE(fresh.hasHead && fresh.head == (FieldCell{0, 0}))
+        << "the snake is not at the centre";
 
     // The skill menu names the skill chosen: '3' Expert, then '1' Normal again.
     ASSERT_TRUE(holdKeyUntil(

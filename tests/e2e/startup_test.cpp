@@ -76,7 +76,6 @@ TEST_F(StartUp, AnsweredYesOnAn800x600DisplayRunsFullScreen)
     closeGame();
 }
 
-
 TEST_F(FirstFrame, ShowsTheSkillMenuTheHeadsUpDisplayAndAFreshGame)
 {
     ASSERT_NO_FATAL_FAILURE(startDisplay(1024, 768));

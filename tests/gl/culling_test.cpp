@@ -98,13 +98,15 @@ bool onOutline(const std::vector<Ball>& balls, int x, int y)
     const double dy = ((y + 0.5) / 300.0 - 1.0) * halfView;
     const double length = std::sqrt(dx * dx + dy * dy + 1.0);
     for (const Ball& ball : balls) {
-        const double cx = ball.centre.x, cy = ball.centre.y, cz = ball.centre.z - PLAYFIELD_DISTANCE;
+        const double cx = ball.centre.x, cy = ball.centre.y,
+                     cz = ball.centre.z - PLAYFIELD_DISTANCE;
         // |c x d| / |d|: the distance of the centre from the line of sight.
         const double ex = cy * -1.0 - cz * dy, ey = cz * dx - cx * -1.0, ez = cx * dy - cy * dx;
         const double distance = std::sqrt(ex * ex + ey * ey + ez * ez) / length;
         const double sag = SPHERE_RADIUS * (1.0 - std::cos(pi / ball.detail));
         const double reach = outlineReach * pixelUnits;
-        if (distance >= SPHERE_RADIUS - sag - reach && distance <= SPHERE_RADIUS + reach) return true;
+        if (distance >= SPHERE_RADIUS - sag - reach && distance <= SPHERE_RADIUS + reach)
+            return true;
     }
     return false;
 }

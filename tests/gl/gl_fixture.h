@@ -36,9 +36,18 @@ struct WindowPoint {
 // The GL tests read a frame (a Shot, rows from the top) at GL's window positions: x from the
 // left, y from the bottom, in the 800 x 600 window.
 const uint8_t* pixelAt(const Shot& f, int x, int y);
-inline int red(const Shot& f, int x, int y) { return pixelAt(f, x, y)[0]; }
-inline int green(const Shot& f, int x, int y) { return pixelAt(f, x, y)[1]; }
-inline int blue(const Shot& f, int x, int y) { return pixelAt(f, x, y)[2]; }
+inline int red(const Shot& f, int x, int y)
+{
+    return pixelAt(f, x, y)[0];
+}
+inline int green(const Shot& f, int x, int y)
+{
+    return pixelAt(f, x, y)[1];
+}
+inline int blue(const Shot& f, int x, int y)
+{
+    return pixelAt(f, x, y)[2];
+}
 inline bool lit(const Shot& f, int x, int y)
 {
     return red(f, x, y) > 64 || green(f, x, y) > 64 || blue(f, x, y) > 64;

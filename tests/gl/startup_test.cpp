@@ -146,7 +146,7 @@ TEST_F(StartupTest, TheFirstFrameShowsAWhiteBorderTheSnakeAndTheMenu)
     EXPECT_TRUE(lit(f, static_cast<int>(head.x), static_cast<int>(head.y)));
     WindowPoint menu = projectText(BLOCK_X, BLOCK_ROWS[0]);
     EXPECT_GT(inkIn(f, static_cast<int>(menu.x), static_cast<int>(menu.y) - 5,
-                      static_cast<int>(menu.x) + 200, static_cast<int>(menu.y) + 13),
+                    static_cast<int>(menu.x) + 200, static_cast<int>(menu.y) + 13),
               0);
 }
 

@@ -296,7 +296,6 @@ protected:
     }
 };
 
-
 // What every line of the overlay reads for a set of values and flags.
 struct TextCase {
     const char* name;

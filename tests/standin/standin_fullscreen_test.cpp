@@ -27,8 +27,8 @@ DEVMODEA modeRequest(DWORD width, DWORD height)
 bool displayRuns(int width, int height)
 {
     int w = 0, h = 0;
-    bool reached =
-        waitFor([&] { return outputMode(testDisplay(), &w, &h) && w == width && h == height; }, 5000, 2);
+    bool reached = waitFor(
+        [&] { return outputMode(testDisplay(), &w, &h) && w == width && h == height; }, 5000, 2);
     if (!reached)
         ADD_FAILURE() << "the display runs " << w << "x" << h << ", not " << width << "x" << height;
     return reached;
@@ -65,11 +65,13 @@ TEST_F(StandinFullScreen, ThePopupRunsTheDisplayAtTheModeUntilItIsDestroyed)
     Window x = findXWindow("full screen");
     ASSERT_NE(x, 0u);
     int left = -1, top = -1, width = 0, height = 0;
-    EXPECT_TRUE(waitFor([&] {
-        xGeometry(x, &left, &top, &width, &height);
-        return left == 0 && top == 0 && width == 800 && height == 600;
-    }, 5000, 2)) << width
-        << "x" << height << " at (" << left << ", " << top << ")";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            xGeometry(x, &left, &top, &width, &height);
+            return left == 0 && top == 0 && width == 800 && height == 600;
+        },
+        5000, 2))
+        << width << "x" << height << " at (" << left << ", " << top << ")";
 
     EXPECT_TRUE(DestroyWindow(w));
     EXPECT_TRUE(displayRuns(1024, 768)) << "destroying the pop-up";

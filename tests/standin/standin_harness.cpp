@@ -5,7 +5,6 @@
 #include "standin_harness.h"
 
 #include "x_server.h"
-#include "x_server.h"
 
 #include <SDL.h>
 

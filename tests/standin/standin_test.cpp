@@ -346,10 +346,12 @@ TEST_F(StandinTest, CloseRequestBecomesScCloseThenWmClose)
     XSendEvent(dpy, xWindow_, False, NoEventMask, &e);
     XSync(dpy, False);
     MSG msg;
-    ASSERT_TRUE(waitFor([&] {
-        PeekMessageA(&msg, w, 0, 0, PM_NOREMOVE);
-        return sawCall(w, WM_CLOSE, 0);
-    }, 5000, 2));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            PeekMessageA(&msg, w, 0, 0, PM_NOREMOVE);
+            return sawCall(w, WM_CLOSE, 0);
+        },
+        5000, 2));
     ASSERT_GE(procCalls.size(), 2u);
     size_t close = 0;
     while (procCalls[close].message != WM_CLOSE) ++close;
@@ -449,14 +451,16 @@ TEST_F(StandinTest, PixelFormatAndContextGiveADoubleBufferedDepthStencilSurface)
     EXPECT_TRUE(SwapBuffers(dc));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     unsigned long shown = 0;
-    EXPECT_TRUE(waitFor([&] {
-        XImage* image = XGetImage(testDisplay(), xWindow_, 10, 10, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr) return false;
-        shown = XGetPixel(image, 0, 0) & 0xFFFFFF;
-        XDestroyImage(image);
-        return shown == 0x00FF00;
-    }, 5000, 2)) << std::hex
-        << "the window shows " << shown;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            XImage* image = XGetImage(testDisplay(), xWindow_, 10, 10, 1, 1, AllPlanes, ZPixmap);
+            if (image == nullptr) return false;
+            shown = XGetPixel(image, 0, 0) & 0xFFFFFF;
+            XDestroyImage(image);
+            return shown == 0x00FF00;
+        },
+        5000, 2))
+        << std::hex << "the window shows " << shown;
 
     EXPECT_TRUE(wglMakeCurrent(dc, nullptr));
     EXPECT_TRUE(wglDeleteContext(rc));

@@ -86,8 +86,8 @@ std::string XDriver::titleOf(Window window)
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window, atom("_NET_WM_NAME"), 0, 1024, False,
-                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display_, window, atom("_NET_WM_NAME"), 0, 1024, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
         data != nullptr) {
         title.assign(reinterpret_cast<char*>(data), count);
         XFree(data);
@@ -344,8 +344,8 @@ void XDriver::sendMessage(Window window, const char* type, int format, long l0, 
 void XDriver::sendSwitchScreenMode(Window window)
 {
     const long switchScreenMode = 0x0400 + 1;  // WM_USER + 1
-    sendClientMessage(window, window, atom("SPHERE_SNAKE_MESSAGE"), 32, NoEventMask, switchScreenMode,
-                      0, 0);
+    sendClientMessage(window, window, atom("SPHERE_SNAKE_MESSAGE"), 32, NoEventMask,
+                      switchScreenMode, 0, 0);
 }
 
 void XDriver::closeAsWindowManager(Window window)

@@ -103,8 +103,8 @@ public:
 private:
     void collect(XWindow parent, const std::string& title, bool viewableOnly,
                  std::vector<XWindow>* found);
-    void sendClientMessage(XWindow target, XWindow about, unsigned long type, int format,
-                           long mask, long l0, long l1, long l2);
+    void sendClientMessage(XWindow target, XWindow about, unsigned long type, int format, long mask,
+                           long l0, long l1, long l2);
     unsigned long atom(const char* name);
 
     _XDisplay* display_ = nullptr;

@@ -31,7 +31,7 @@ enum class Launch {
 // /dev/null, and waits up to `timeoutMs` for the display number. *pid is the server's process
 // (-1 when none was started). On Ready, *number holds the display number without the colon.
 Launch launchXServer(const std::string& program, const std::vector<std::string>& args,
-                            int timeoutMs, pid_t* pid, std::string* number, std::string* error)
+                     int timeoutMs, pid_t* pid, std::string* number, std::string* error)
 {
     *pid = -1;
     number->clear();
@@ -93,7 +93,6 @@ Launch launchXServer(const std::string& program, const std::vector<std::string>&
     if (number->empty() && result == Launch::Ready) result = Launch::EndedEarly;
     return result;
 }
-
 
 // The last lines of Xorg's log, for the reason of a failed start.
 std::string logTail(const std::string& path)

@@ -19,13 +19,13 @@
 #include <vector>
 
 bool ChildProcess::start(const std::string& executable, const std::string& workDir,
-                        const std::string& logPath)
+                         const std::string& logPath)
 {
     return start(std::vector<std::string>{executable}, workDir, logPath);
 }
 
 bool ChildProcess::start(const std::vector<std::string>& command, const std::string& workDir,
-                        const std::string& logPath)
+                         const std::string& logPath)
 {
     kill();
     if (command.empty()) return false;

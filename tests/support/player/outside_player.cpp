@@ -87,8 +87,8 @@ bool OutsidePlayer::answerBox(const std::string& title, XKey key, int timeoutMs,
 
 bool OutsidePlayer::answerStartQuestion(bool fullScreen, int timeoutMs, double* pressedAt)
 {
-    return answerBox(questionTitle, fullScreen ? XK_Return : target_.noKey(), timeoutMs,
-                     "question", pressedAt);
+    return answerBox(questionTitle, fullScreen ? XK_Return : target_.noKey(), timeoutMs, "question",
+                     pressedAt);
 }
 
 bool OutsidePlayer::acknowledgeBox(const std::string& title, int timeoutMs)
@@ -207,8 +207,8 @@ bool OutsidePlayer::waitForScreen(GameScreen screen, int timeoutMs, const std::s
     if (deciding != nullptr) *deciding = last;
     if (!met) {
         std::string lines = last.empty() ? "no picture" : describe(readHeadsUp(last, view()));
-        fail(std::string("waited for the ") + screenName(screen) + ", the last picture showed the " +
-             screenName(seen) + " (" + lines + ")");
+        fail(std::string("waited for the ") + screenName(screen) +
+             ", the last picture showed the " + screenName(seen) + " (" + lines + ")");
         std::fprintf(stderr, "%s\n", error_.c_str());
     }
     return met;

@@ -122,8 +122,8 @@ public:
     HeadsUp readHeadsUp(const Shot& shot, const Projection& view);
     LineReading readHudLine(const Shot& shot, const Projection& view, double y);
     LineReading readBlockLine(const Shot& shot, const Projection& view, double y);
-    bool blockLineShows(const Shot& shot, const Projection& view, double y,
-                        const std::string& text, LineReading* reading);
+    bool blockLineShows(const Shot& shot, const Projection& view, double y, const std::string& text,
+                        LineReading* reading);
     // A text as the target's glyphs print it (Wine's space may print as nothing).
     std::string asPrinted(const std::string& text) { return ::asPrinted(glyphs(), text); }
 

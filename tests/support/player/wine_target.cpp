@@ -113,9 +113,8 @@ void WineTarget::post(const std::string& what)
     std::snprintf(name, sizeof name, "/post-to-game-%02d.log", ++postNumber_);
     postLog_ = outDir_ + name;
     postWhat_ = what;
-    postStarted_ =
-        poster_.start(std::vector<std::string>{"wine", tools_ + "/PostToGame.exe", what},
-                      workDir_, postLog_);
+    postStarted_ = poster_.start(std::vector<std::string>{"wine", tools_ + "/PostToGame.exe", what},
+                                 workDir_, postLog_);
     if (!postStarted_) problem("cannot start PostToGame.exe " + what);
 }
 
@@ -144,8 +143,10 @@ int WineTarget::exitCode(int ended)
                 std::sscanf(text.c_str(), "exit %d", &windowsCode) == 1;
     if (!told) {
         if (killed) {
-            problem("the game's process was killed, and the watcher did not tell its Windows "
-                    "exit code (see " + outDir_ + "/exit-watcher.log)");
+            problem(
+                "the game's process was killed, and the watcher did not tell its Windows "
+                "exit code (see " +
+                outDir_ + "/exit-watcher.log)");
         }
         return ended;
     }

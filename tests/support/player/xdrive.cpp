@@ -47,13 +47,12 @@ namespace {
 
 int usage()
 {
-    std::fprintf(
-        stderr,
-        "usage: xdrive [--wine] x-server WxHxD | wait-window TITLE [TIMEOUT_MS] |\n"
-        "              answer yes|no [TIMEOUT_MS] | wait-drawn ID [TIMEOUT_MS] |\n"
-        "              wait-screen ID SCREEN [TIMEOUT_MS] |\n"
-        "              hold-until-screen ID KEY SCREEN [TIMEOUT_MS] | focus ID |\n"
-        "              tap KEY [HOLD_MS] | shot ID FILE\n");
+    std::fprintf(stderr,
+                 "usage: xdrive [--wine] x-server WxHxD | wait-window TITLE [TIMEOUT_MS] |\n"
+                 "              answer yes|no [TIMEOUT_MS] | wait-drawn ID [TIMEOUT_MS] |\n"
+                 "              wait-screen ID SCREEN [TIMEOUT_MS] |\n"
+                 "              hold-until-screen ID KEY SCREEN [TIMEOUT_MS] | focus ID |\n"
+                 "              tap KEY [HOLD_MS] | shot ID FILE\n");
     return 2;
 }
 
@@ -95,8 +94,10 @@ bool screenNamed(const std::string& name, GameScreen* screen)
     const struct {
         const char* name;
         GameScreen screen;
-    } names[] = {{"skill-menu", GameScreen::SkillMenu}, {"running", GameScreen::Running},
-                 {"pause", GameScreen::Pause},          {"death", GameScreen::Death},
+    } names[] = {{"skill-menu", GameScreen::SkillMenu},
+                 {"running", GameScreen::Running},
+                 {"pause", GameScreen::Pause},
+                 {"death", GameScreen::Death},
                  {"level-complete", GameScreen::LevelDone}};
     for (const auto& entry : names) {
         if (name == entry.name) {
@@ -108,8 +109,8 @@ bool screenNamed(const std::string& name, GameScreen* screen)
 }
 
 // Waits until the game window shows `screen`, holding `key` meanwhile when it is not NoSymbol.
-int waitScreen(GameTarget& target, XDriver& driver, XWindow window, GameScreen screen,
-               KeySym key, int timeoutMs)
+int waitScreen(GameTarget& target, XDriver& driver, XWindow window, GameScreen screen, KeySym key,
+               int timeoutMs)
 {
     if (key != NoSymbol) driver.pressKey(key);
     GameScreen seen = GameScreen::Other;
@@ -124,7 +125,8 @@ int waitScreen(GameTarget& target, XDriver& driver, XWindow window, GameScreen s
         timeoutMs, 20);
     if (key != NoSymbol) driver.releaseKey(key);
     if (!shown) {
-        std::fprintf(stderr, "xdrive: window %lu did not show the %s within %d ms (it shows the %s)\n",
+        std::fprintf(stderr,
+                     "xdrive: window %lu did not show the %s within %d ms (it shows the %s)\n",
                      window, screenName(screen), timeoutMs, screenName(seen));
     }
     return shown ? 0 : 1;
@@ -247,8 +249,7 @@ int main(int argc, char** argv)
     }
     if (command == "hold-until-screen" && argc <= 6 && argc >= 5 && window != 0 &&
         XStringToKeysym(argv[3]) != NoSymbol && screenNamed(argv[4], &screen)) {
-        return waitScreen(*target, driver, window, screen, XStringToKeysym(argv[3]),
-                          timeoutAt(5));
+        return waitScreen(*target, driver, window, screen, XStringToKeysym(argv[3]), timeoutAt(5));
     }
     if (command == "focus" && argc == 3 && window != 0) {
         driver.focus(window);

@@ -27,8 +27,8 @@ constexpr double TEXT_DISTANCE = 15.0;
 // line at 0.5 and -0.5); the screens' block lines start at x = -6, at the heights 3 to -3.
 constexpr double HEADS_UP_X = 5.0;
 constexpr double HEADS_UP_ROWS[7] = {5.5, 4.5, 3.5, 2.5, 1.5, -1.5, -2.5};
-constexpr const char* HEADS_UP_LABELS[7] = {"FPS: ",     "Points: ",       "Snakes: ", "Level: ",
-                                            "Highscore: ", "Apples left: ", "Apples: "};
+constexpr const char* HEADS_UP_LABELS[7] = {
+    "FPS: ", "Points: ", "Snakes: ", "Level: ", "Highscore: ", "Apples left: ", "Apples: "};
 constexpr double BLOCK_X = -6.0;
 constexpr double BLOCK_ROWS[7] = {3, 2, 1, 0, -1, -2, -3};
 

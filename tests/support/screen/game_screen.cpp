@@ -152,9 +152,9 @@ LinePlace placeOf(const GlyphSet& glyphs, const Projection& view, double x, doub
     LinePlace place;
     place.penX = static_cast<int>(std::floor(px));
     place.baseline = view.height - 1 - static_cast<int>(std::floor(view.height - py));
-    place.area = InkArea{place.penX - glyphs.overhang() - slack,
-                         place.baseline - glyphs.ascent() - slack, right,
-                         place.baseline + glyphs.descent() + slack + 1};
+    place.area =
+        InkArea{place.penX - glyphs.overhang() - slack, place.baseline - glyphs.ascent() - slack,
+                right, place.baseline + glyphs.descent() + slack + 1};
     return place;
 }
 
@@ -178,8 +178,7 @@ LinePlace blockLinePlace(const GlyphSet& glyphs, const Projection& view, double 
     return placeOf(glyphs, view, BLOCK_X, y, blockRight(view));
 }
 
-LineReading readHudLine(const GlyphSet& glyphs, const Shot& shot, const Projection& view,
-                        double y)
+LineReading readHudLine(const GlyphSet& glyphs, const Shot& shot, const Projection& view, double y)
 {
     LinePlace place = hudLinePlace(glyphs, view, y);
     return readLine(glyphs, textInk(shot, view), place.area, place.penX, place.baseline);

@@ -57,8 +57,7 @@ LinePlace hudLinePlace(const GlyphSet& glyphs, const Projection& view, double y)
 LinePlace blockLinePlace(const GlyphSet& glyphs, const Projection& view, double y);
 
 // The heads-up line at height y, and the block line at height y.
-LineReading readHudLine(const GlyphSet& glyphs, const Shot& shot, const Projection& view,
-                        double y);
+LineReading readHudLine(const GlyphSet& glyphs, const Shot& shot, const Projection& view, double y);
 LineReading readBlockLine(const GlyphSet& glyphs, const Shot& shot, const Projection& view,
                           double y);
 // Whether the block line at height y shows exactly `text` (also where a sphere covers part of

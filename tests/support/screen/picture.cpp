@@ -8,7 +8,6 @@
 
 namespace {
 
-
 int maxOf(const uint8_t* p)
 {
     return std::max({p[0], p[1], p[2]});
@@ -134,7 +133,7 @@ std::vector<Blob> findBlobs(const ColourMap& shot, Colour colour, int minArea)
 }
 
 std::vector<FieldCell> cellsShowing(const ColourMap& shot, const Projection& view, Colour colour,
-                               double fill)
+                                    double fill)
 {
     std::vector<FieldCell> cells;
     if (shot.width <= 0 || shot.height <= 0) return cells;

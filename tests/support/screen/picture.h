@@ -67,7 +67,7 @@ std::vector<Blob> findBlobs(const ColourMap& map, Colour colour, int minArea);
 // Cells of the playfield (also those on the border lines) whose sphere shows the colour: the
 // disc of 0.6 sphere radii around the cell's projected centre is at least `fill` of that colour.
 std::vector<FieldCell> cellsShowing(const ColourMap& map, const Projection& view, Colour colour,
-                               double fill = 0.7);
+                                    double fill = 0.7);
 
 // The share of the colour among the pixels of the ring between inner and outer sphere radii
 // around a cell's projected centre.
