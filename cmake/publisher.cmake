@@ -30,8 +30,9 @@ set(SNAKE_PUBLISHER_HOMEPAGE "" CACHE STRING "The game's home page, https://...;
 set(SNAKE_PUBLISHER_SCREENSHOTS "" CACHE STRING
   "The https:// folder that holds docs/screenshots/*.png as published; empty: none")
 
-if(NOT SNAKE_PUBLISHER_NAME MATCHES "^[^<>\"\\\\@\n\r\t]+$" OR SNAKE_PUBLISHER_NAME MATCHES "^ | $")
-  message(FATAL_ERROR "SNAKE_PUBLISHER_NAME \"${SNAKE_PUBLISHER_NAME}\": a name without < > \" \\ @ "
+# No semicolon either: CMake would take it for the end of a list item.
+if(NOT SNAKE_PUBLISHER_NAME MATCHES "^[^<>\"\\\\@;\n\r\t]+$" OR SNAKE_PUBLISHER_NAME MATCHES "^ | $")
+  message(FATAL_ERROR "SNAKE_PUBLISHER_NAME \"${SNAKE_PUBLISHER_NAME}\": a name without < > \" \\ @ ; "
     "or line breaks, and no blank at either end")
 endif()
 if(NOT SNAKE_PUBLISHER_CONTACT MATCHES "^[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*\\.[A-Za-z]+$")
@@ -39,7 +40,7 @@ if(NOT SNAKE_PUBLISHER_CONTACT MATCHES "^[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\\.[A-Z
     "such as jane@example.net")
 endif()
 foreach(setting SNAKE_PUBLISHER_HOMEPAGE SNAKE_PUBLISHER_SCREENSHOTS)
-  if(NOT ${setting} STREQUAL "" AND NOT ${setting} MATCHES "^https?://[^] \t\n\r\"'<>\\\\`{}|^[]+$")
+  if(NOT ${setting} STREQUAL "" AND NOT ${setting} MATCHES "^https?://[^] \t\n\r\"'<>\\\\`{}|^;[]+$")
     message(FATAL_ERROR "${setting} \"${${setting}}\": empty, or an http:// or https:// address")
   endif()
 endforeach()

@@ -31,4 +31,8 @@ function(snake_windows_resources target description)
   target_sources(${target} PRIVATE ${script})
   # The script names the manifest by its path: a changed manifest builds the resources again.
   set_property(SOURCE ${script} APPEND PROPERTY OBJECT_DEPENDS ${SNAKE_MANIFEST})
+  if(MSVC)
+    # Microsoft's linker would make a manifest of its own, also resource 1 of type 24.
+    target_link_options(${target} PRIVATE /MANIFEST:NO)
+  endif()
 endfunction()
