@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# install_deb.sh BUILD_DIR: builds the Debian package with CPack and checks its fields and
-# files, and that lintian finds neither an error nor a warning in it; then, as root on a
+# install_deb.sh BUILD_DIR: builds the Debian package with CPack and checks its fields (the
+# Maintainer and Homepage those of the publisher the build was configured with) and files, and
+# that lintian finds neither an error nor a warning in it; then, as root on a
 # machine without the package, installs it with apt-get, starts the installed launcher under
 # a private Xvfb as a player would (answer No, SPACE, ESC, F1 on the pause screen), checks
 # that the window's WM_CLASS is the desktop entry's StartupWMClass, that the best score landed
@@ -26,6 +27,7 @@ trap cleanup EXIT
 trap "exit 1" INT TERM
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$here/publisher_checks.sh"
 
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1; then
     cat "$tmp/cpack.log"
@@ -40,6 +42,8 @@ echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section"
 dpkg-deb -f "$deb" Maintainer | grep -Eq '^[^<>]+ <[^@<> ]+@[^@<> ]+\.[a-z]+>$' \
     || fail "Maintainer without an address: $(dpkg-deb -f "$deb" Maintainer)"
+publisher_read "$build/CMakeCache.txt"
+publisher_check_deb "$deb"
 # X font packages may only be recommended; the game answers the start-up question No without them.
 [ "$(dpkg-deb -f "$deb" Recommends)" = xfonts-base ] || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 depends=$(dpkg-deb -f "$deb" Depends)

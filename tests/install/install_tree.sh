@@ -3,8 +3,9 @@
 # install_tree.sh BUILD_DIR: installs the built game into a staging folder (DESTDIR, prefix
 # /usr) and checks the tree: exactly the expected files, programs executable, icons of their
 # folder's size and still pixel art, desktop and AppStream entries valid, manual pages
-# compressed and clean, copyright file machine-readable, and the launcher starting the game in
-# the right per-user folder.
+# compressed and clean, copyright file machine-readable, the publisher the build was configured
+# with named in the copyright file, the changelog and the AppStream entry, and the launcher
+# starting the game in the right per-user folder.
 set -u
 build=$1
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -12,6 +13,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$here/publisher_checks.sh"
 
 stage=$tmp/stage
 if ! DESTDIR=$stage cmake --install "$build" --prefix /usr >"$tmp/install.log" 2>&1; then
@@ -82,6 +84,10 @@ grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 zcat "$doc/changelog.gz" | head -n 1 | grep -q "^sphere-snake ($version) " \
     || fail "changelog's first entry is not version $version: $(zcat "$doc/changelog.gz" | head -n 1)"
+
+publisher_read "$build/CMakeCache.txt"
+echo "publisher: $pub_who, home page '$pub_homepage', screenshots '$pub_screenshots'"
+publisher_check_tree "$stage"
 
 # The launcher, with a stand-in game beside it that records its working folder and exits 3.
 bin=$tmp/bin

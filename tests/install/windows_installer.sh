@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# windows_installer.sh INSTALLER LICENSE WORK: the Windows installer under Wine, as a player
-# uses it, in a fresh Wine prefix under WORK and on a private Xvfb:
+# windows_installer.sh INSTALLER LICENSE WORK [OTHER_INSTALLER]: the Windows installer under
+# Wine, as a player uses it, in a fresh Wine prefix under WORK and on a private Xvfb:
 #   - a silent install (/S) puts the program, its launcher, the uninstaller and License.txt
 #     (the LICENSE file, CR LF) into C:\Program Files\Sphere Snake and lists "Sphere Snake"
-#     among the installed programs;
+#     among the installed programs, with the publisher the installer's build was configured
+#     with (the CMakeCache.txt beside it) as its Publisher, Contact and About link, which the
+#     installed programs' version information names too (ReadResources.exe, beside it);
 #   - the Start-menu entry "Sphere Snake" starts the launcher in that folder;
 #   - a short game started through the entry (answer No, SPACE, ESC, F1 on the pause screen)
 #     ends with exit code 0 and leaves its best score in %LOCALAPPDATA%\Sphere Snake, and
 #     nowhere else;
 #   - a silent uninstall removes the program folder, the entry and the listing, and keeps the
-#     best score.
+#     best score;
+#   - OTHER_INSTALLER, made by a build configured with another publisher, installs silently
+#     with that publisher's details in the listing and the programs, and uninstalls silently.
 # Prints "installer under Wine OK" or the failed checks, and exits 0 or 1.
 set -u
 installer=$(readlink -f "$1")
 license=$(readlink -f "$2")
 work=$3
+other_installer=${4:+$(readlink -f "$4")}
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../tools/xsession.sh"
 
@@ -39,6 +44,43 @@ wine_path() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 # wine_env NAME: a Windows environment variable as the prefix's programs see it.
 wine_env() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
 installed_programs() { wine uninstaller --list 2>/dev/null | tr -d '\r'; }
+source "$here/publisher_checks.sh"
+
+# check_publisher INSTALLER: the installed programs' entry among the installed programs and the
+# installed programs' version information name the publisher of the installer's build.
+check_publisher() {
+    publisher_read "$(dirname "$1")/CMakeCache.txt"
+    echo "publisher: $pub_who, home page '$pub_homepage'"
+    local entry
+    wine reg export 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\SphereSnake' \
+        "$(winepath -w "$tmp/entry.reg" | tr -d '\r')" /y >/dev/null 2>&1
+    # name=value lines of the registry export (UTF-16), the values unescaped.
+    entry=$(python3 - "$tmp/entry.reg" <<'PY'
+import re, sys
+text = open(sys.argv[1], 'rb').read().decode('utf-16')
+for name, value in re.findall(r'^"([^"]+)"="((?:[^"\\]|\\.)*)"\r?$', text, re.M):
+    print(name + '=' + re.sub(r'\\(.)', r'\1', value))
+PY
+)
+    local field want
+    while IFS='|' read -r field want; do
+        [ "$(sed -n "s/^$field=//p" <<<"$entry")" = "$want" ] \
+            || fail "installed programs' $field '$(sed -n "s/^$field=//p" <<<"$entry")', expected '$want'"
+    done <<FIELDS
+Publisher|$pub_name
+Contact|$pub_who
+URLInfoAbout|$pub_homepage
+FIELDS
+    local program report
+    for program in SphereSnake.exe SphereSnakeLauncher.exe; do
+        report=$tmp/resources-$program.txt
+        wine "$(dirname "$1")/ReadResources.exe" "C:\\Program Files\\Sphere Snake\\$program" \
+            "$(winepath -w "$report" | tr -d '\r')" >/dev/null 2>&1
+        grep -qxF "CompanyName=$pub_name" "$report" 2>/dev/null \
+            || fail "installed $program: $(grep '^CompanyName=' "$report" 2>/dev/null || echo 'no version information')"
+        grep -qx 'manifest.context=made' "$report" 2>/dev/null || fail "installed $program: no manifest Windows accepts"
+    done
+}
 
 # shortcut_field FILE FIELD: the target path (target) or the working folder (workdir) of a
 # Windows shortcut (.lnk), read from its LinkInfo and StringData parts.
@@ -123,6 +165,7 @@ for f in SphereSnake.exe SphereSnakeLauncher.exe Uninstall.exe ReadMe.txt Licens
 done
 cmp -s <(sed 's/$/\r/' "$license") "$program_files/License.txt" || fail "License.txt is not the licence"
 installed_programs | grep -q '|||Sphere Snake$' || fail "\"Sphere Snake\" not among the installed programs"
+check_publisher "$installer"
 [ $failures -eq 0 ] || exit 1
 
 step "Start-menu entry"
@@ -202,6 +245,18 @@ fi
 [ ! -e "$all_programs/Sphere Snake" ] || fail "the uninstall left the Start-menu folder"
 if installed_programs | grep -q '|||Sphere Snake$'; then fail "still listed among the installed programs"; fi
 cmp -s "$tmp/score-before" "$score" || fail "the uninstall did not keep the best score $score"
+
+if [ -n "$other_installer" ]; then
+    step "another publisher's installer: $other_installer /S, Uninstall.exe /S"
+    wine "$other_installer" /S >"$tmp/install.log" 2>&1
+    rc=$?
+    wineserver -w
+    [ $rc -eq 0 ] || { fail "installer exit code $rc"; cat "$tmp/install.log"; }
+    check_publisher "$other_installer"
+    wine "$program_files/Uninstall.exe" /S >"$tmp/uninstall.log" 2>&1
+    timeout 120 wineserver -w || { fail "programs of the prefix still run 120 s after the uninstall"; wineserver -k; }
+    [ ! -e "$program_files" ] || fail "the uninstall left $program_files"
+fi
 
 [ $failures -eq 0 ] || exit 1
 echo "installer under Wine OK"

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // windows_test.cpp: what only the Windows program shows: the icon resource on its window, the
-// display-mode switch of Windows itself, and the glyphs of its text font as this Windows system (Wine, with "Times New Roman" shown as
-// Liberation Serif) makes them. The glyph image (GlyphDump.exe's, see there) stays in the
-// test's output folder for readers of the screen.
+// version information and manifest of the game and its launcher, the display-mode switch of
+// Windows itself, and the glyphs of its text font as this Windows system (Wine, with "Times New
+// Roman" shown as Liberation Serif) makes them. The glyph image (GlyphDump.exe's, see there)
+// stays in the test's output folder for readers of the screen.
 #include "game_session.h"
 
 #include <X11/keysym.h>
@@ -10,13 +11,19 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #ifndef SNAKE_ICON_PIXELS
 #error "SNAKE_ICON_PIXELS must name the icon's RGBA pixels"
+#endif
+#if !defined(SNAKE_VERSION) || !defined(SNAKE_PUBLISHER_NAME) || !defined(SNAKE_COPYRIGHT_NOTICE)
+#error "SNAKE_VERSION, SNAKE_PUBLISHER_NAME and SNAKE_COPYRIGHT_NOTICE must be the project's"
 #endif
 
 namespace {
@@ -60,6 +67,116 @@ TEST_F(WindowsProgram, TheWindowShowsIcon101FromTheResources)
     EXPECT_EQ(differing, 0) << "of 1024 icon pixels";
     x.closeAsWindowManager(gameWindow);
     EXPECT_EQ(waitForExit(), 0);
+}
+
+// ReadResources.exe's report ("key=value" lines), or an empty map when it cannot be read.
+std::map<std::string, std::string> readReport(const std::string& path)
+{
+    std::map<std::string, std::string> report;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string::size_type equals = line.find('=');
+        if (equals != std::string::npos) report[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return report;
+}
+
+// A Windows program's path for a file of this machine (Wine's drive Z: is the root folder).
+std::string windowsPath(const std::string& path)
+{
+    std::string converted = "Z:" + path;
+    for (char& c : converted) {
+        if (c == '/') c = '\\';
+    }
+    return converted;
+}
+
+// The project's version as the four numbers of a Windows version, "1.0.0" as "1.0.0.0".
+std::string fourPartVersion(const std::string& version)
+{
+    std::string parts = version;
+    for (int dots = static_cast<int>(std::count(version.begin(), version.end(), '.')); dots < 3;
+         ++dots) {
+        parts += ".0";
+    }
+    return parts;
+}
+
+// What Windows reads from both programs: the version information the file's Properties show,
+// and the manifest, which Windows itself must accept (a manifest it refuses stops the program
+// from starting), with the Common Controls 6 it selects, per-monitor DPI awareness and Windows 7
+// to 11 as the supported systems.
+TEST_F(WindowsProgram, BothProgramsCarryTheirVersionInformationAndTheManifest)
+{
+    struct Program {
+        const char* path;
+        const char* name;
+        const char* description;
+    };
+    const Program programs[] = {
+        {SNAKE_WINDOWS_TOOLS "/SphereSnake.exe", "SphereSnake", "Sphere Snake"},
+        {SNAKE_WINDOWS_TOOLS "/packaging/SphereSnakeLauncher.exe", "SphereSnakeLauncher",
+         "Sphere Snake launcher"},
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        startDisplay(1024, 768));  // Wine's own, even for programs without windows
+    const std::set<std::string> supportedSystems = {
+        "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // Windows 7
+        "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // Windows 8
+        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // Windows 8.1
+        "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // Windows 10 and 11
+    };
+    for (const Program& program : programs) {
+        SCOPED_TRACE(program.name);
+        const std::string report = std::string(program.name) + "-resources.txt";
+        GameProcess reader;
+        ASSERT_TRUE(
+            reader.start(std::vector<std::string>{"wine", SNAKE_WINDOWS_TOOLS "/ReadResources.exe",
+                                                  windowsPath(program.path), report},
+                         workDir, outDir + "/" + program.name + "-read-resources.log"));
+        int code = -1;
+        ASSERT_TRUE(reader.waitExit(60000, &code))
+            << "ReadResources.exe did not end within a minute";
+        std::map<std::string, std::string> read = readReport(workDir + "/" + report);
+        std::string manifest;
+        readFile(workDir + "/" + report + ".manifest", &manifest);
+        // Kept for a look.
+        writeFile(outDir + "/" + report, [&] {
+            std::string all;
+            for (const auto& entry : read) all += entry.first + "=" + entry.second + "\n";
+            return all;
+        }());
+        EXPECT_EQ(code, 0) << "see " << outDir << "/" << program.name << "-read-resources.log";
+
+        EXPECT_EQ(read["ProductName"], "Sphere Snake");
+        EXPECT_EQ(read["FileDescription"], program.description);
+        EXPECT_EQ(read["ProductVersion"], SNAKE_VERSION);
+        EXPECT_EQ(read["FileVersion"], SNAKE_VERSION);
+        EXPECT_EQ(read["fixed.ProductVersion"], fourPartVersion(SNAKE_VERSION));
+        EXPECT_EQ(read["fixed.FileVersion"], fourPartVersion(SNAKE_VERSION));
+        EXPECT_EQ(read["LegalCopyright"], SNAKE_COPYRIGHT_NOTICE);
+        EXPECT_EQ(read["CompanyName"], SNAKE_PUBLISHER_NAME);
+        EXPECT_EQ(read["OriginalFilename"], std::string(program.name) + ".exe");
+        EXPECT_EQ(read["InternalName"], program.name);
+
+        EXPECT_EQ(read["manifest.context"], "made") << "Windows refuses the manifest";
+        EXPECT_EQ(read["manifest.dpiAware"], "true/pm");
+        EXPECT_EQ(read["manifest.dpiAwareness"], "PerMonitor");
+        EXPECT_TRUE(std::regex_search(
+            read["comctl32.assembly"],
+            std::regex("^Microsoft\\.Windows\\.Common-Controls,.*version=\"6\\.")))
+            << "comctl32.dll comes from " << read["comctl32.assembly"];
+        EXPECT_NE(read["comctl32.with-manifest"], read["comctl32.without-manifest"])
+            << "the manifest does not change which comctl32.dll loads";
+        std::set<std::string> systems;
+        std::regex supportedOS("<supportedOS\\s+Id=\"(\\{[0-9a-f-]+\\})\"");
+        for (std::sregex_iterator it(manifest.begin(), manifest.end(), supportedOS), end; it != end;
+             ++it) {
+            systems.insert((*it)[1]);
+        }
+        EXPECT_EQ(systems, supportedSystems);
+    }
 }
 
 // Yes on a display that offers 800 x 600: Windows' own display-mode switch (Wine's, over
