@@ -130,7 +130,7 @@ TEST_F(WindowsProgram, BothProgramsCarryTheirVersionInformationAndTheManifest)
     for (const Program& program : programs) {
         SCOPED_TRACE(program.name);
         const std::string report = std::string(program.name) + "-resources.txt";
-        GameProcess reader;
+        ChildProcess reader;
         ASSERT_TRUE(
             reader.start(std::vector<std::string>{"wine", SNAKE_WINDOWS_TOOLS "/ReadResources.exe",
                                                   windowsPath(program.path), report},
