@@ -121,3 +121,27 @@ bool outputMode(_XDisplay* display, int* width, int* height)
     XRRFreeScreenResources(resources);
     return found;
 }
+
+bool setOutputMode(_XDisplay* display, int width, int height)
+{
+    Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    if (resources == nullptr) return false;
+    bool done = false;
+    for (int i = 0; i < resources->ncrtc && !done; ++i) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+        if (crtc == nullptr) continue;
+        for (int m = 0; m < resources->nmode && crtc->mode != 0 && crtc->noutput > 0 && !done;
+             ++m) {
+            const XRRModeInfo& mode = resources->modes[m];
+            if (static_cast<int>(mode.width) == width && static_cast<int>(mode.height) == height) {
+                done = XRRSetCrtcConfig(display, resources, resources->crtcs[i], CurrentTime,
+                                        crtc->x, crtc->y, mode.id, crtc->rotation, crtc->outputs,
+                                        crtc->noutput) == RRSetConfigSuccess;
+            }
+        }
+        XRRFreeCrtcInfo(crtc);
+    }
+    XRRFreeScreenResources(resources);
+    return done;
+}

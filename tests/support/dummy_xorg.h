@@ -48,3 +48,6 @@ std::string dummyXorgConfig(const std::string& configName);
 // The mode the display's first active output runs now, read through XRandR; false when there
 // is none.
 bool outputMode(_XDisplay* display, int* width, int* height);
+// Switches the display's first active output to a mode of that size, as a player does with
+// xrandr; false when it has none or the server refuses.
+bool setOutputMode(_XDisplay* display, int width, int height);
