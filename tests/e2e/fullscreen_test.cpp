@@ -265,6 +265,33 @@ TEST_F(FullScreen, AModeThePlayerChoseWhileTheGameRanStaysAfterItIsKilled)
     EXPECT_EQ(displayMode(), "640x480");
 }
 
+// The player's desktop runs 640 x 480 on a screen of that size: the display lists 800 x 600 but
+// refuses to switch to it there, and the game says so and runs windowed.
+TEST_F(FullScreen, ADisplayThatRefusesTheSwitchMakesTheGameSayItAndRunWindowed)
+{
+    ASSERT_NO_FATAL_FAILURE(startModeDisplay("dummy-1024x768-800x600-640x480.conf"));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    ASSERT_TRUE(setOutputMode(x.display(), 640, 480));
+    ASSERT_TRUE(setScreenSize(x.display(), 640, 480));
+    ASSERT_TRUE(waitForDisplayMode("640x480")) << displayMode();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(answerStartQuestion(true));
+    ASSERT_NO_FATAL_FAILURE(acknowledgeBox("Error"));
+    // The framed window is larger than the screen, so X gives no picture of it.
+    ASSERT_NE(waitForGameWindow(), 0u);
+    WindowGeometry client, frame;
+    ASSERT_TRUE(x.geometry(gameWindow, &client));
+    ASSERT_TRUE(x.frameGeometry(gameWindow, &frame));
+    EXPECT_LT(client.width, 800);
+    EXPECT_LT(client.height, 600);
+    EXPECT_GT(frame.height, client.height) << "the game runs without a frame";
+    EXPECT_EQ(displayMode(), "640x480");
+    x.closeAsWindowManager(gameWindow);
+    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(displayMode(), "640x480");
+}
+
 TEST_F(FullScreen, TheSwitchMessageGoesWindowedWithTheDesktopModeAndBackToFullScreen)
 {
     ASSERT_NO_FATAL_FAILURE(startModeDisplay(SWITCHING_DISPLAY));

@@ -145,3 +145,19 @@ bool setOutputMode(_XDisplay* display, int width, int height)
     XRRFreeScreenResources(resources);
     return done;
 }
+
+bool setScreenSize(_XDisplay* display, int width, int height)
+{
+    int screen = DefaultScreen(display);
+    // The same pixels per millimetre as now.
+    int mmWidth = DisplayWidthMM(display, screen) * width / DisplayWidth(display, screen);
+    int mmHeight = DisplayHeightMM(display, screen) * height / DisplayHeight(display, screen);
+    XRRSetScreenSize(display, DefaultRootWindow(display), width, height, mmWidth, mmHeight);
+    // The root window has the screen's size (DisplayWidth waits for the change's event).
+    Window root;
+    int x, y;
+    unsigned rootWidth = 0, rootHeight = 0, border, depth;
+    XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &rootWidth, &rootHeight,
+                 &border, &depth);
+    return static_cast<int>(rootWidth) == width && static_cast<int>(rootHeight) == height;
+}

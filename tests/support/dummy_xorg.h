@@ -51,3 +51,5 @@ bool outputMode(_XDisplay* display, int* width, int* height);
 // Switches the display's first active output to a mode of that size, as a player does with
 // xrandr; false when it has none or the server refuses.
 bool setOutputMode(_XDisplay* display, int width, int height);
+// Sets the screen's size, as `xrandr --fb WxH` does; false when the server did not take it.
+bool setScreenSize(_XDisplay* display, int width, int height);
