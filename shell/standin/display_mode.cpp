@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -127,6 +128,17 @@ const XRRModeInfo* modeInfo(const XRRScreenResources* resources, RRMode mode)
     return nullptr;
 }
 
+// True when the CRTC runs a mode of that size. Read from the mode, not the CRTC's extent: XWayland
+// answers a program that switched with the mode it asked for but with the monitor's extent.
+bool runsSize(const XRRScreenResources* resources, const XRRCrtcInfo* crtc, int width, int height)
+{
+    const XRRModeInfo* mode = crtc->mode != 0 ? modeInfo(resources, crtc->mode) : nullptr;
+    if (mode == nullptr) return false;
+    int w = static_cast<int>(mode->width), h = static_cast<int>(mode->height);
+    if (crtc->rotation & (RR_Rotate_90 | RR_Rotate_270)) std::swap(w, h);  // as SDL counts it
+    return w == width && h == height;
+}
+
 // Sets the desktop's mode back on the record's CRTC when it still runs the game's size there.
 // True when the display runs the desktop's mode afterwards or was left to the player's mode.
 bool giveBack(Display* display, const DesktopRecord& r)
@@ -136,9 +148,8 @@ bool giveBack(Display* display, const DesktopRecord& r)
     if (resources == nullptr) return false;
     bool ok = true;
     XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, r.crtc);
-    if (crtc != nullptr && crtc->mode != 0 && crtc->mode != r.mode &&
-        static_cast<int>(crtc->width) == r.gameWidth &&
-        static_cast<int>(crtc->height) == r.gameHeight) {
+    if (crtc != nullptr && crtc->mode != r.mode &&
+        runsSize(resources, crtc, r.gameWidth, r.gameHeight)) {
         const XRRModeInfo* wanted = modeInfo(resources, r.mode);
         int width = wanted ? static_cast<int>(wanted->width) : 0;
         int height = wanted ? static_cast<int>(wanted->height) : 0;
@@ -253,9 +264,10 @@ RRCrtc displayCrtc(Display* display, XRRScreenResources* resources)
     return primary != 0 ? primary : first;
 }
 
-// The output mode of the game's size closest to SDL's refresh rate; 0 when there is none.
+// The output mode of the game's size (SDL's, turned with the CRTC) closest to SDL's refresh
+// rate; 0 when there is none.
 RRMode gameModeOn(Display* display, XRRScreenResources* resources, RROutput output,
-                  const SDL_DisplayMode& wanted)
+                  Rotation rotation, const SDL_DisplayMode& wanted)
 {
     XRROutputInfo* info = XRRGetOutputInfo(display, resources, output);
     if (info == nullptr) return 0;
@@ -263,10 +275,10 @@ RRMode gameModeOn(Display* display, XRRScreenResources* resources, RROutput outp
     double bestDistance = 1e9;
     for (int i = 0; i < info->nmode; ++i) {
         const XRRModeInfo* mode = modeInfo(resources, info->modes[i]);
-        if (mode == nullptr || static_cast<int>(mode->width) != wanted.w ||
-            static_cast<int>(mode->height) != wanted.h) {
-            continue;
-        }
+        if (mode == nullptr) continue;
+        int w = static_cast<int>(mode->width), h = static_cast<int>(mode->height);
+        if (rotation & (RR_Rotate_90 | RR_Rotate_270)) std::swap(w, h);
+        if (w != wanted.w || h != wanted.h) continue;
         double rate = mode->hTotal && mode->vTotal
                           ? static_cast<double>(mode->dotClock) / (mode->hTotal * mode->vTotal)
                           : 0.0;
@@ -324,8 +336,8 @@ StandinSwitch standinSwitchDisplay(const SDL_DisplayMode& mode)
     RRCrtc crtcId = resources ? displayCrtc(display, resources) : 0;
     if (crtcId != 0) crtc = XRRGetCrtcInfo(display, resources, crtcId);
     if (crtc != nullptr && crtc->noutput > 0) {
-        RRMode game = gameModeOn(display, resources, crtc->outputs[0], mode);
-        if (static_cast<int>(crtc->width) == mode.w && static_cast<int>(crtc->height) == mode.h) {
+        RRMode game = gameModeOn(display, resources, crtc->outputs[0], crtc->rotation, mode);
+        if (runsSize(resources, crtc, mode.w, mode.h)) {
             result = StandinSwitch::Done;  // it runs that size already
         } else if (game != 0) {
             if (!desktopRecorded || desktop.crtc != crtcId || crtc->mode != desktop.mode) {
@@ -352,8 +364,7 @@ StandinSwitch standinSwitchDisplay(const SDL_DisplayMode& mode)
             // The display's own word on what it runs now (a server that switches per program,
             // as XWayland does, answers for this connection).
             XRRCrtcInfo* now = set ? XRRGetCrtcInfo(display, resources, crtcId) : nullptr;
-            if (now != nullptr && static_cast<int>(now->width) == mode.w &&
-                static_cast<int>(now->height) == mode.h) {
+            if (now != nullptr && runsSize(resources, now, mode.w, mode.h)) {
                 result = StandinSwitch::Done;
             }
             if (now != nullptr) XRRFreeCrtcInfo(now);
