@@ -15,6 +15,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -300,10 +301,31 @@ bool hasRandr12(Display* display)
            (major > 1 || (major == 1 && minor >= 2));
 }
 
+// The number of threads the process runs (0 when it cannot be told).
+int threadCount()
+{
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return 0;
+    int count = 0;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] != '.') ++count;
+    }
+    closedir(tasks);
+    return count;
+}
+
 }  // namespace
 
 void standinStartDisplayWatcher()
 {
+    // The watcher goes on as a copy of this process: only a process of one thread can be
+    // copied safely (a library preloaded into the game may have started others).
+    if (threadCount() != 1) {
+        std::fprintf(stderr,
+                     "sphere-snake: no display watcher (the process runs threads at "
+                     "start-up); a crash in full screen would keep the display's mode\n");
+        return;
+    }
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
     pid_t pid = fork();

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <vector>
@@ -197,8 +198,9 @@ void FullScreenWaysOut::playAndLeave(std::initializer_list<WayOutCase> cases)
                 << "2 s after the " << c.name << " the display runs " << displayMode();
             auto back = std::chrono::steady_clock::now();
             std::printf(
-                "[ watcher  ] %s: 800x600 before, %s %lld ms after the signal\n", c.name,
-                displayMode().c_str(),
+                "[ watcher  ] %s: 1024x768 before the game, 800x600 in it, %s %lld ms after the "
+                "signal\n",
+                c.name, displayMode().c_str(),
                 static_cast<long long>(
                     std::chrono::duration_cast<std::chrono::milliseconds>(back - died).count()));
         } else {
@@ -233,13 +235,24 @@ TEST_F(FullScreenWaysOut, TerminationSignalsInFullScreenGiveTheDesktopModeBack)
 
 TEST_F(FullScreenWaysOut, ACrashOrKillInFullScreenGivesTheDesktopModeBack)
 {
-    // The deaths write no core file, which would hold the game's end back for its length.
+    // The deaths write no core file, which would hold the game's end back for its length. In the
+    // sanitized build the sanitizer would catch SIGSEGV and end the game its own way: the signals
+    // do what they do in the player's build.
     struct rlimit noCore = {0, 0};
     ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string before = sanitizer ? sanitizer : "";
+    setenv("ASAN_OPTIONS",
+           (before + (before.empty() ? "" : ":") + "handle_segv=0:handle_abort=0").c_str(), 1);
     playAndLeave({{WayOut::Kill, "sigkill"},
                   {WayOut::Segv, "sigsegv"},
                   {WayOut::Abort, "sigabrt"},
                   {WayOut::Quit, "sigquit"}});
+    if (sanitizer) {
+        setenv("ASAN_OPTIONS", before.c_str(), 1);
+    } else {
+        unsetenv("ASAN_OPTIONS");
+    }
 }
 
 TEST_F(FullScreen, AModeThePlayerChoseWhileTheGameRanStaysAfterItIsKilled)
