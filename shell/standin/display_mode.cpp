@@ -57,16 +57,28 @@ int noteXError(Display*, XErrorEvent*)
     return 0;
 }
 
+// While it lives, X errors are noted instead of ending the process (Xlib's own handler and
+// SDL's end it): a CRTC that went away meanwhile is no reason to stop the game.
+class NotedXErrors {
+public:
+    NotedXErrors() : previous_(XSetErrorHandler(noteXError)) {}
+    ~NotedXErrors() { XSetErrorHandler(previous_); }
+    NotedXErrors(const NotedXErrors&) = delete;
+    NotedXErrors& operator=(const NotedXErrors&) = delete;
+
+private:
+    int (*previous_)(Display*, XErrorEvent*);
+};
+
 // Sends a request and waits for the server's answer; false when it answered with an error.
+// Called while X errors are noted.
 template <typename Request>
 bool checkedRequest(Display* display, Request request)
 {
-    xRequestFailed = false;
     XSync(display, False);
-    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(noteXError);
+    xRequestFailed = false;
     bool ok = request();
     XSync(display, False);
-    XSetErrorHandler(previous);
     return ok && !xRequestFailed;
 }
 
@@ -179,6 +191,12 @@ bool giveBack(Display* display, const DesktopRecord& r)
 
 // ---------------------------------------------------------------- the watcher
 
+// Ends the watcher at once, without the exit handlers it copied from the game.
+int endWatcher(Display*)
+{
+    _exit(0);
+}
+
 // The watcher's life: reads records until the game's end closes, then gives the desktop its
 // mode back where the game left its own, and ends.
 [[noreturn]] void watch(int socket)
@@ -220,6 +238,8 @@ bool giveBack(Display* display, const DesktopRecord& r)
     }
     if (recorded) {
         alarm(10);  // a display that no longer answers does not keep the watcher
+        XSetErrorHandler(noteXError);
+        XSetIOErrorHandler(endWatcher);  // the display went: nothing left to give back
         if (Display* display = XOpenDisplay(nullptr)) {
             giveBack(display, record);
             XCloseDisplay(display);
@@ -345,6 +365,7 @@ StandinSwitch standinSwitchDisplay(const SDL_DisplayMode& mode)
 {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || std::strcmp(driver, "x11") != 0) return StandinSwitch::NotX;
+    NotedXErrors noted;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return StandinSwitch::NotX;
     if (!hasRandr12(display)) {
@@ -402,6 +423,7 @@ StandinSwitch standinSwitchDisplay(const SDL_DisplayMode& mode)
 void standinRestoreDesktopMode()
 {
     if (!desktopRecorded) return;
+    NotedXErrors noted;
     if (Display* display = XOpenDisplay(nullptr)) {
         giveBack(display, desktop);
         XCloseDisplay(display);
