@@ -63,9 +63,17 @@ void expectFirstFrame(const Shot& first, const Projection& v)
     SceneView scene = readScene(first, v);
     ASSERT_TRUE(scene.hasHead) << "no white head on the playfield";
     EXPECT_EQ(scene.head, (Cell{0, 0})) << "head at " << describe(scene.head);
+    const Cell segment{0, -0.5f};  // the first segment waits one step below the head
+    if (!scene.hasApple && scene.hasBonus && scene.bonus == segment) {
+        // The apple came to lie on the segment (its cell is drawn at random): the red and the
+        // green sphere in one place read as one yellow sphere.
+        EXPECT_TRUE(scene.body.empty());
+        return;
+    }
     EXPECT_TRUE(scene.hasApple) << "no green apple";
+    EXPECT_FALSE(scene.hasBonus) << "a bonus apple before any play, at " << describe(scene.bonus);
     ASSERT_EQ(scene.body.size(), 1u);
-    EXPECT_EQ(scene.body.front(), (Cell{0, -0.5f}));
+    EXPECT_EQ(scene.body.front(), segment);
 }
 
 TEST_F(Gnome, AnsweredNoOpensAWindowWithAn800x600ClientArea)
