@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // main.cpp: the process entry on Linux; hands the command line to WinMain as Windows would,
 // and ends the process promptly once the game is over.
+#include "shell/standin/standin_internal.h"
 #include "shell/standin/tuning.h"
 #include "shell/winapi.h"
 
@@ -62,6 +63,8 @@ void limitShutdown(int result)
 
 int main(int argc, char** argv)
 {
+    // The watcher is forked while the process is still one thread, before SDL and Mesa.
+    standinStartDisplayWatcher();
     standinTuneProcess();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {

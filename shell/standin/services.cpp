@@ -122,10 +122,10 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type)
 
 // ---------------------------------------------------------------- display mode and cursor
 
-// A full-screen request only chooses the mode: SDL switches the display when a pop-up window
-// made after it is shown full-screen (CreateWindowExA), and gives the desktop's mode back when
-// that window goes, is minimised or leaves full screen. So the display runs the game's mode
-// exactly while the full-screen window is on the screen.
+// A full-screen request switches the display at once, and succeeds only when the display then
+// runs the mode (on XWayland, which switches per program, runs it for this program). SDL keeps
+// it from then on: a pop-up window made after it is shown full-screen (CreateWindowExA), and
+// the desktop's mode comes back when that window goes, is minimised or leaves full screen.
 LONG ChangeDisplaySettingsA(DEVMODEA* request, DWORD)
 {
     if (request == nullptr) {
@@ -133,6 +133,7 @@ LONG ChangeDisplaySettingsA(DEVMODEA* request, DWORD)
         // where it is, as a borderless window on the desktop's mode.
         fullScreenActive = false;
         standinLeaveFullScreen();
+        standinRestoreDesktopMode();
         return DISP_CHANGE_SUCCESSFUL;
     }
     if (!standinEnsureVideo()) return DISP_CHANGE_FAILED;
@@ -142,6 +143,7 @@ LONG ChangeDisplaySettingsA(DEVMODEA* request, DWORD)
     for (int i = 0; i < SDL_GetNumDisplayModes(0); ++i) {
         if (SDL_GetDisplayMode(0, i, &mode) == 0 && sizeMatches(mode, *request) &&
             depthMatches(mode, *request)) {
+            if (standinSwitchDisplay(mode) == StandinSwitch::Refused) return DISP_CHANGE_FAILED;
             fullScreenMode = mode;
             fullScreenActive = true;
             return DISP_CHANGE_SUCCESSFUL;

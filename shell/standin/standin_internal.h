@@ -88,6 +88,22 @@ bool standinFullScreenMode(SDL_DisplayMode* mode);
 // Takes every full-screen window out of full screen, which gives the desktop's mode back.
 void standinLeaveFullScreen();
 
+// The display-mode watcher: started first thing in main, while the process is one thread
+// (display_mode.cpp). Without it the stand-in works the same, only a crash keeps the mode.
+void standinStartDisplayWatcher();
+// What a switch of the display to an SDL mode of display 0 came to.
+enum class StandinSwitch {
+    Done,     // the display runs that size now (XWayland: for this program)
+    Refused,  // the display would not run it
+    NotX,     // no X server with XRandR 1.2 under SDL: SDL alone switches, at the window's show
+};
+// Switches the display's CRTC to the mode through XRandR and reads back what it runs; the
+// watcher learns the desktop's mode before.
+StandinSwitch standinSwitchDisplay(const SDL_DisplayMode& mode);
+// Gives the desktop its mode back where the display still runs the game's size after the
+// stand-in's own switch.
+void standinRestoreDesktopMode();
+
 // The class icon: the handle LoadImageA gives for icon 101, and its SDL surface.
 HICON standinIconHandle();
 SDL_Surface* standinIconSurface();

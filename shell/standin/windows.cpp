@@ -205,6 +205,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (!makeSdlWindow(window, windowName, x, y, clientWidth, clientHeight, flags,
                        standinDefaultGlSizes())) {
         delete window;
+        if (fullScreen) standinRestoreDesktopMode();
         return nullptr;
     }
     if (fullScreen) SDL_SetWindowDisplayMode(window->sdl, &mode);
@@ -229,6 +230,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     create.dwExStyle = exStyle;
     if (standinSend(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         DestroyWindow(handle);
+        // The switch was for this window: without it the desktop has its mode back.
+        if (fullScreen) standinRestoreDesktopMode();
         return nullptr;
     }
     return handle;

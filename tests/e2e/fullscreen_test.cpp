@@ -2,13 +2,22 @@
 // fullscreen_test.cpp: full screen on a display whose mode really changes (a private dummy Xorg
 // at 1024 x 768 that offers 800 x 600, with openbox): Yes switches the display to 800 x 600
 // under a frameless window that shows the whole picture, and every way out of the game gives
-// the desktop's mode back; a display without 800 x 600 makes the game run windowed.
+// the desktop's mode back; a display without 800 x 600 makes the game run windowed. A game that
+// dies in full screen (a crash, SIGKILL) leaves its display watcher to give the mode back, unless
+// the player chose another mode meanwhile; after every end no process of the game is left.
 #include "game_session.h"
 
 #include <X11/keysym.h>
+#include <dirent.h>
+#include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -55,7 +64,63 @@ void expectFullScreenGame(XDriver& x, XWindow window, const std::string& mode)
     EXPECT_EQ(frame.height, 600) << "framed";
 }
 
-enum class WayOut { Close, F1, Two, Term, Interrupt, HangUp };
+// The processes whose parent is `parent` (the game's display watcher).
+std::vector<pid_t> childrenOf(pid_t parent)
+{
+    std::vector<pid_t> children;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return children;
+    while (dirent* entry = readdir(proc)) {
+        pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        size_t close = line.rfind(')');
+        char state;
+        int ppid;
+        if (close != std::string::npos &&
+            std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent) {
+            children.push_back(pid);
+        }
+    }
+    closedir(proc);
+    return children;
+}
+
+// True while the process runs (a zombie has ended).
+bool processRuns(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+enum class WayOut { Close, F1, Two, Term, Interrupt, HangUp, Kill, Segv, Abort, Quit };
+
+// The signal of a way out that is a signal, 0 for the others.
+int signalOf(WayOut way)
+{
+    switch (way) {
+    case WayOut::Term: return SIGTERM;
+    case WayOut::Interrupt: return SIGINT;
+    case WayOut::HangUp: return SIGHUP;
+    case WayOut::Kill: return SIGKILL;
+    case WayOut::Segv: return SIGSEGV;
+    case WayOut::Abort: return SIGABRT;
+    case WayOut::Quit: return SIGQUIT;
+    default: return 0;
+    }
+}
+
+// The game dies of it, without a word to the display.
+bool deadly(WayOut way)
+{
+    return way == WayOut::Kill || way == WayOut::Segv || way == WayOut::Abort ||
+           way == WayOut::Quit;
+}
 
 struct WayOutCase {
     WayOut way;
@@ -64,7 +129,8 @@ struct WayOutCase {
 
 // Plays each case on the switching display with openbox: Yes, the display at 800 x 600 under
 // the game (the first case also checks the window and the picture), then that way out, and the
-// display back at 1024 x 768.
+// display back at 1024 x 768 (after a death within 2 s of it, the watcher's doing); 1 s after
+// the end no process of the game is left.
 class FullScreenWaysOut : public GameSession {
 protected:
     void playAndLeave(std::initializer_list<WayOutCase> cases);
@@ -96,7 +162,13 @@ void FullScreenWaysOut::playAndLeave(std::initializer_list<WayOutCase> cases)
             first = false;
         }
 
+        // The game's processes: itself and its display watcher.
+        std::vector<pid_t> processes = childrenOf(game().pid());
+        EXPECT_EQ(processes.size(), 1u) << "the game runs no display watcher";
+        processes.push_back(game().pid());
+
         int code = -1;
+        auto died = std::chrono::steady_clock::now();
         switch (c.way) {
         case WayOut::Close:
             x.closeAsWindowManager(gameWindow);
@@ -113,20 +185,40 @@ void FullScreenWaysOut::playAndLeave(std::initializer_list<WayOutCase> cases)
             ASSERT_TRUE(waitForScreen(GameScreen::Death, 20000, "two-death"));
             code = holdKeyUntilExit(XK_2);
             break;
-        case WayOut::Term:
-        case WayOut::Interrupt:
-        case WayOut::HangUp: {
-            int signal = c.way == WayOut::Term        ? SIGTERM
-                         : c.way == WayOut::Interrupt ? SIGINT
-                                                      : SIGHUP;
-            ASSERT_EQ(::kill(game().pid(), signal), 0);
+        default:
+            died = std::chrono::steady_clock::now();
+            ASSERT_EQ(::kill(game().pid(), signalOf(c.way)), 0);
             code = waitForExit();
             break;
         }
+        auto ended = std::chrono::steady_clock::now();
+        if (deadly(c.way)) {
+            EXPECT_EQ(code, 128 + signalOf(c.way));
+            EXPECT_TRUE(waitForDisplayMode("1024x768", 2000))
+                << "2 s after the " << c.name << " the display runs " << displayMode();
+            auto back = std::chrono::steady_clock::now();
+            std::printf(
+                "[ watcher  ] %s: 1024x768 before the game, 800x600 in it, %s %lld ms after the "
+                "signal\n",
+                c.name, displayMode().c_str(),
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(back - died).count()));
+        } else {
+            EXPECT_EQ(code, 0);
         }
-        EXPECT_EQ(code, 0);
         EXPECT_TRUE(waitForDisplayMode("1024x768"))
             << "after the game the display runs " << displayMode();
+        bool gone = waitFor(
+            [&] {
+                for (pid_t pid : processes) {
+                    if (processRuns(pid)) return false;
+                }
+                return true;
+            },
+            1000 - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - ended)
+                                        .count()));
+        EXPECT_TRUE(gone) << "a process of the game still runs 1 s after its end";
     }
 }
 
@@ -139,6 +231,78 @@ TEST_F(FullScreenWaysOut, TerminationSignalsInFullScreenGiveTheDesktopModeBack)
 {
     playAndLeave(
         {{WayOut::Term, "sigterm"}, {WayOut::Interrupt, "sigint"}, {WayOut::HangUp, "sighup"}});
+}
+
+TEST_F(FullScreenWaysOut, ACrashOrKillInFullScreenGivesTheDesktopModeBack)
+{
+    // The deaths write no core file, which would hold the game's end back for its length. In the
+    // sanitized build the sanitizer would catch SIGSEGV and end the game its own way: the signals
+    // do what they do in the player's build.
+    struct rlimit noCore = {0, 0};
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string before = sanitizer ? sanitizer : "";
+    setenv("ASAN_OPTIONS",
+           (before + (before.empty() ? "" : ":") + "handle_segv=0:handle_abort=0").c_str(), 1);
+    playAndLeave({{WayOut::Kill, "sigkill"},
+                  {WayOut::Segv, "sigsegv"},
+                  {WayOut::Abort, "sigabrt"},
+                  {WayOut::Quit, "sigquit"}});
+    if (sanitizer) {
+        setenv("ASAN_OPTIONS", before.c_str(), 1);
+    } else {
+        unsetenv("ASAN_OPTIONS");
+    }
+}
+
+TEST_F(FullScreen, AModeThePlayerChoseWhileTheGameRanStaysAfterItIsKilled)
+{
+    ASSERT_NO_FATAL_FAILURE(startModeDisplay("dummy-1024x768-800x600-640x480.conf"));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(answerStartQuestion(true));
+    ASSERT_NE(waitForGameWindow(), 0u);
+    ASSERT_TRUE(waitForScreen(GameScreen::SkillMenu, 15000, "full-screen"));
+    ASSERT_TRUE(waitForDisplayMode("800x600")) << displayMode();
+    std::vector<pid_t> watcher = childrenOf(game().pid());
+    ASSERT_EQ(watcher.size(), 1u) << "the game runs no display watcher";
+
+    ASSERT_TRUE(setOutputMode(x.display(), 640, 480));  // the player, through XRandR
+    ASSERT_TRUE(waitForDisplayMode("640x480")) << displayMode();
+    ASSERT_EQ(::kill(game().pid(), SIGKILL), 0);
+    EXPECT_EQ(waitForExit(), 128 + SIGKILL);
+    // The watcher has looked at the display when it ends.
+    EXPECT_TRUE(waitFor([&] { return !processRuns(watcher[0]); }, 2000))
+        << "the watcher still runs";
+    EXPECT_EQ(displayMode(), "640x480");
+}
+
+// The player's desktop runs 640 x 480 on a screen of that size: the display lists 800 x 600 but
+// refuses to switch to it there, and the game says so and runs windowed.
+TEST_F(FullScreen, ADisplayThatRefusesTheSwitchMakesTheGameSayItAndRunWindowed)
+{
+    ASSERT_NO_FATAL_FAILURE(startModeDisplay("dummy-1024x768-800x600-640x480.conf"));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    ASSERT_TRUE(setOutputMode(x.display(), 640, 480));
+    ASSERT_TRUE(setScreenSize(x.display(), 640, 480));
+    ASSERT_TRUE(waitForDisplayMode("640x480")) << displayMode();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(answerStartQuestion(true));
+    ASSERT_NO_FATAL_FAILURE(acknowledgeBox("Error"));
+    // The framed window is larger than the screen, so X gives no picture of it.
+    ASSERT_NE(waitForGameWindow(), 0u);
+    WindowGeometry client, frame;
+    ASSERT_TRUE(x.geometry(gameWindow, &client));
+    ASSERT_TRUE(x.frameGeometry(gameWindow, &frame));
+    EXPECT_LT(client.width, 800);
+    EXPECT_LT(client.height, 600);
+    EXPECT_GT(frame.height, client.height) << "the game runs without a frame";
+    EXPECT_EQ(displayMode(), "640x480");
+    x.closeAsWindowManager(gameWindow);
+    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(displayMode(), "640x480");
 }
 
 TEST_F(FullScreen, TheSwitchMessageGoesWindowedWithTheDesktopModeAndBackToFullScreen)

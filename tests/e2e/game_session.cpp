@@ -100,6 +100,16 @@ void GameSession::startModeDisplay(const std::string& config)
     ASSERT_TRUE(x.open()) << "cannot reach the X server " << server.display() << " or no XTest";
 }
 
+void GameSession::startGnome()
+{
+    if (!server.startGnome(1024, 768)) {
+        if (server.unavailable()) GTEST_SKIP() << server.error();
+        FAIL() << server.error();
+    }
+    ASSERT_TRUE(x.open()) << "cannot reach mutter's XWayland " << server.display()
+                          << " or it has no XTest";
+}
+
 std::string GameSession::displayMode()
 {
     int width = 0, height = 0;

@@ -43,6 +43,9 @@ protected:
     // mode can change, and connects the driver to it; skips the test where this user may not
     // run Xorg.
     void startModeDisplay(const std::string& config);
+    // Starts GNOME's compositor (mutter headless) with a 1024 x 768 virtual monitor and connects
+    // the driver to its XWayland; skips the test where mutter cannot run here.
+    void startGnome();
     // The mode the display runs now, as "WxH" ("none" when XRandR shows no active output).
     std::string displayMode();
     // Waits until the display runs `mode` ("800x600"); false when it does not within timeoutMs.

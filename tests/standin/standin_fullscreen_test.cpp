@@ -79,6 +79,22 @@ TEST_F(StandinFullScreen, ThePopupRunsTheDisplayAtTheModeUntilItIsDestroyed)
     EXPECT_TRUE(displayRuns(1024, 768));
 }
 
+TEST_F(StandinFullScreen, ASuccessfulSwitchHasTheDisplayRunTheModeWhenItReturns)
+{
+    ASSERT_TRUE(displayRuns(1024, 768));
+    DEVMODEA mode = modeRequest(800, 600);
+    ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    int w = 0, h = 0;
+    ASSERT_TRUE(outputMode(testDisplay(), &w, &h));
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    // Given back without a window ever shown.
+    EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+    ASSERT_TRUE(outputMode(testDisplay(), &w, &h));
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+}
+
 TEST_F(StandinFullScreen, TheDefaultModeComesBackWhileThePopupStays)
 {
     DEVMODEA mode = modeRequest(800, 600);

@@ -159,6 +159,22 @@ bool XServer::startDummyXorg(const std::string& configName)
     return ready;
 }
 
+bool XServer::startGnome(int width, int height)
+{
+    stop();
+    error_.clear();
+    gnome_ = std::make_unique<GnomeDisplay>();
+    if (!gnome_->start(width, height)) {
+        error_ = gnome_->error();
+        unavailable_ = gnome_->unavailable();
+        gnome_.reset();
+        return false;
+    }
+    unavailable_ = false;
+    display_ = gnome_->display();
+    return true;
+}
+
 bool XServer::launch(const std::string& program, const std::vector<std::string>& args,
                      int timeoutMs, const std::string& endedEarly, const std::string& log)
 {
@@ -183,6 +199,8 @@ bool XServer::launch(const std::string& program, const std::vector<std::string>&
 
 void XServer::stop()
 {
+    if (gnome_) gnome_->stop();
+    gnome_.reset();
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         int status;
@@ -221,4 +239,43 @@ bool outputMode(_XDisplay* display, int* width, int* height)
     }
     XRRFreeScreenResources(resources);
     return found;
+}
+bool setOutputMode(_XDisplay* display, int width, int height)
+{
+    Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    if (resources == nullptr) return false;
+    bool done = false;
+    for (int i = 0; i < resources->ncrtc && !done; ++i) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+        if (crtc == nullptr) continue;
+        for (int m = 0; m < resources->nmode && crtc->mode != 0 && crtc->noutput > 0 && !done;
+             ++m) {
+            const XRRModeInfo& mode = resources->modes[m];
+            if (static_cast<int>(mode.width) == width && static_cast<int>(mode.height) == height) {
+                done = XRRSetCrtcConfig(display, resources, resources->crtcs[i], CurrentTime,
+                                        crtc->x, crtc->y, mode.id, crtc->rotation, crtc->outputs,
+                                        crtc->noutput) == RRSetConfigSuccess;
+            }
+        }
+        XRRFreeCrtcInfo(crtc);
+    }
+    XRRFreeScreenResources(resources);
+    return done;
+}
+
+bool setScreenSize(_XDisplay* display, int width, int height)
+{
+    int screen = DefaultScreen(display);
+    // The same pixels per millimetre as now.
+    int mmWidth = DisplayWidthMM(display, screen) * width / DisplayWidth(display, screen);
+    int mmHeight = DisplayHeightMM(display, screen) * height / DisplayHeight(display, screen);
+    XRRSetScreenSize(display, DefaultRootWindow(display), width, height, mmWidth, mmHeight);
+    // The root window has the screen's size (DisplayWidth waits for the change's event).
+    Window root;
+    int x, y;
+    unsigned rootWidth = 0, rootHeight = 0, border, depth;
+    XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &rootWidth, &rootHeight,
+                 &border, &depth);
+    return static_cast<int>(rootWidth) == width && static_cast<int>(rootHeight) == height;
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// x_server.h: a private X server for one test program: Xvfb for a display of a fixed size, or
-// Xorg with the dummy video driver (a config of tests/support/display/xorg) for a display
-// whose mode really changes through XRandR, as a monitor's does.
+// x_server.h: a private X display for one test program: Xvfb for a display of a fixed size,
+// Xorg with the dummy video driver (a config of tests/support/display/xorg) for a display whose
+// mode really changes through XRandR, as a monitor's does, or GNOME's compositor (mutter
+// headless, gnome_display.h) through its XWayland, as on the desktop most Linux players have.
 //
 // Both start the same way: the server gets "-displayfd N", writes its display number there once
 // it accepts clients, and DISPLAY is pointed at it; stop() (and the destructor) ends it. Each
@@ -10,7 +11,10 @@
 // test should be skipped rather than failed. As root it must start.
 #pragma once
 
+#include "gnome_display.h"
+
 #include <sys/types.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,9 @@ public:
     // Starts Xorg with the dummy driver from the config file `configName` of
     // tests/support/display/xorg (its log in a scratch folder).
     bool startDummyXorg(const std::string& configName);
+    // Starts mutter headless with a virtual monitor of that size and its XWayland, and sets
+    // DISPLAY and XAUTHORITY; unavailable() where mutter is missing or cannot start here.
+    bool startGnome(int width = 1024, int height = 768);
     void stop();
 
     const std::string& display() const { return display_; }
@@ -47,6 +54,7 @@ private:
     std::string error_;
     std::string logFolder_;
     bool unavailable_ = false;
+    std::unique_ptr<GnomeDisplay> gnome_;
 };
 
 // The full path of a config file in tests/support/display/xorg.
@@ -55,3 +63,8 @@ std::string dummyXorgConfig(const std::string& configName);
 // The mode the display's first active output runs now, read through XRandR; false when there
 // is none.
 bool outputMode(_XDisplay* display, int* width, int* height);
+// Switches the display's first active output to a mode of that size, as a player does with
+// xrandr; false when it has none or the server refuses.
+bool setOutputMode(_XDisplay* display, int width, int height);
+// Sets the screen's size, as `xrandr --fb WxH` does; false when the server did not take it.
+bool setScreenSize(_XDisplay* display, int width, int height);
