@@ -115,7 +115,13 @@ SceneView readScene(const Shot& shot, const Projection& view)
         scene.apple = view.cellAt(green.front().centreX, green.front().centreY);
     }
     std::vector<Blob> yellow = findBlobs(map, Colour::Yellow, minArea);
-    if (!yellow.empty()) {
+    if (!scene.hasApple && yellow.size() == 1) {
+        // The apple is always on the field: when no green shows, it lies on a segment, and the
+        // green and the red sphere in one place add up to one yellow sphere.
+        scene.hasApple = true;
+        scene.apple = view.cellAt(yellow.front().centreX, yellow.front().centreY);
+        scene.body.push_back(scene.apple);
+    } else if (!yellow.empty()) {
         scene.hasBonus = true;
         scene.bonus = view.cellAt(yellow.front().centreX, yellow.front().centreY);
     }

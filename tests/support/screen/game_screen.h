@@ -22,8 +22,8 @@ struct SceneView {
     FieldCell head;
     bool hasApple = false;
     FieldCell apple;
-    bool hasBonus = false;
-    FieldCell bonus;
+    bool hasBonus = false;        // a yellow sphere besides the apple (an apple on a segment shows
+    FieldCell bonus;              // yellow too: it counts as the apple when no green apple shows)
     std::vector<FieldCell> body;  // cells showing a red segment
 };
 
