@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/game_state.h"
+#include "game_screen.h"
 #include "gl_fixture.h"
 #include "render/render.h"
 
@@ -196,6 +197,43 @@ TEST_F(SceneTest, TheHeadEnteringTheAppleAddsItsColourWhereItIsNearer)
     ASSERT_GT(red(headOnly, x, y), 0);
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(pixelAt(both, x, y)[c], pixelAt(appleOnly, x, y)[c]) << "channel " << c;
+    }
+}
+
+// The scenarios' reading of a frame: an apple lying on a segment adds up to a yellow sphere, as
+// the bonus apple is; with no green apple in sight it is read as the apple on that segment.
+TEST_F(SceneTest, TheScreenReadingTellsAnAppleOnASegmentFromTheBonusApple)
+{
+    struct Case {
+        const char* name;
+        FieldCell apple;
+        bool bonusVisible;
+        bool readAsBonus;  // a bonus apple read, at (2, -4)
+    };
+    const Case cases[] = {
+        {"apple on the first segment", {0, -0.5f}, false, false},
+        {"apple beside the snake, bonus apple shown", {-4, 3}, true, true},
+        {"apple on the second segment, bonus apple hidden", {0, -1}, false, false},
+    };
+    for (const Case& c : cases) {
+        gameState.appleX = c.apple.x;
+        gameState.appleY = c.apple.y;
+        gameState.bonusX = 2.0f;
+        gameState.bonusY = -4.0f;
+        gameState.bonusVisible = c.bonusVisible;
+        snake.head = {0.0f, 0.0f, 0.0f};
+        snake.length = 2;
+        snake.body[0] = {0.0f, -0.5f, 0.0f};
+        snake.body[1] = {0.0f, -1.0f, 0.0f};
+        SceneView scene = readScene(frame(), Projection{});
+        ASSERT_TRUE(scene.hasApple) << c.name;
+        EXPECT_EQ(scene.apple, c.apple) << c.name << ": apple at " << describe(scene.apple);
+        EXPECT_EQ(scene.hasBonus, c.readAsBonus) << c.name;
+        if (c.readAsBonus) {
+            EXPECT_EQ(scene.bonus, (FieldCell{2, -4})) << c.name;
+        }
+        EXPECT_EQ(scene.body.size(), 2u) << c.name;
+        EXPECT_TRUE(scene.hasHead && scene.head == (FieldCell{0, 0})) << c.name;
     }
 }
 
