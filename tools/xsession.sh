@@ -27,7 +27,8 @@ xs_drive() {
 
 xs_start() {
     xs_dir=$(mktemp -d "${TMPDIR:-/tmp}/xsession.XXXXXX")
-    xs_drive x-server "$1" >"$xs_dir/display" 2>"$xs_dir/log" &
+    # Started directly by this shell, so that the server ends with it should xs_stop not come.
+    "${XDRIVE:?XDRIVE names the xdrive program}" x-server "$1" >"$xs_dir/display" 2>"$xs_dir/log" &
     xs_pid=$!
     # xdrive prints the display once the server takes clients.
     local i

@@ -67,6 +67,10 @@ Launch launchXServer(const std::string& program, const std::vector<std::string>&
             dup2(devNull, 1);
             dup2(devNull, 2);
         }
+        // The server takes its signals as a server does, whatever its starter blocks.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         execvp(argv[0], argv.data());
         _exit(127);
     }

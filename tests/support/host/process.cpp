@@ -47,6 +47,10 @@ bool ChildProcess::start(const std::vector<std::string>& command, const std::str
         dup2(log, 1);
         dup2(log, 2);
         if (chdir(workDir.c_str()) != 0) _exit(126);
+        // The program takes its signals as it would started from a shell.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         execvp(arguments[0], arguments.data());
         _exit(127);
     }
