@@ -70,11 +70,13 @@ TEST_F(BonusApple, ShowsAfterTenSecondsOfRunningPlayForThreeSeconds)
     // clock runs only while the game runs, so the running time is summed from the shots: the
     // time between two shots both showing the running game. Should the bonus apple lie ahead
     // of the head, one step aside keeps the snake off it; should it show right in front of the
-    // head and be eaten, both clocks start again from 0, and so does the count.
+    // head and be eaten, both clocks start again from 0, and so does the count. A bonus apple
+    // eaten before any shot saw it tells by the points: they rise while no apple was eaten.
     double running = 0, shownAt = -1, goneAt = -1;
     long long last = 0;
     bool lastRunning = false;
     SceneView previous;
+    HeadsUp heads;  // the heads-up display as last read
     int losses = 0;
     long long giveUpAt = nowMs() + 90000;
     while (goneAt < 0 && nowMs() < giveUpAt) {
@@ -88,6 +90,17 @@ TEST_F(BonusApple, ShowsAfterTenSecondsOfRunningPlayForThreeSeconds)
         if (isRunning && scene.hasBonus && shownAt < 0) {
             shownAt = running;
             save(shot, "bonus-shown");
+        }
+        // The points line alone is read at every shot; the whole display when it changed.
+        LineReading points = readHudLine(shot, v, HEADS_UP_ROWS[1]);
+        if (isRunning && points.ok && (!heads.ok || points.text != heads.lines[1])) {
+            HeadsUp now = readHeadsUp(shot, v);
+            if (now.ok && heads.ok && now.points > heads.points && now.apples == heads.apples &&
+                shownAt < 0) {
+                save(shot, "bonus-eaten-unseen");
+                running = 0;
+            }
+            if (now.ok) heads = now;
         }
         if (isRunning && lastRunning && !scene.hasBonus && shownAt >= 0) {
             bool eaten = previous.hasBonus && scene.hasHead && scene.head.x == previous.bonus.x &&

@@ -157,14 +157,16 @@ int WineTarget::exitCode(int ended)
     return windowsCode;
 }
 
-// The prefix's server and its desktop program end while their X server still runs.
+// The prefix's server and its desktop program end while their X server still runs, also when
+// no game was started (a Windows helper alone may have started them): the next test's programs
+// must not find a server bound to a display that has gone.
 void WineTarget::finish()
 {
     finishPost();
     ChildProcess wineServer;
     int code;
     for (const char* flag : {"-k", "-w"}) {
-        if (wineServer.start(std::vector<std::string>{"wineserver", flag}, workDir_, "/dev/null")) {
+        if (wineServer.start(std::vector<std::string>{"wineserver", flag}, "/", "/dev/null")) {
             wineServer.waitExit(30000, &code);
         }
     }
