@@ -51,17 +51,7 @@ void expectBorderCorners(const Shot& shot, const Projection& view)
 void expectFullScreenGame(XDriver& x, XWindow window, const std::string& mode)
 {
     EXPECT_EQ(mode, "800x600");
-    WindowGeometry client, frame;
-    ASSERT_TRUE(x.geometry(window, &client));
-    ASSERT_TRUE(x.frameGeometry(window, &frame));
-    EXPECT_EQ(client.x, 0);
-    EXPECT_EQ(client.y, 0);
-    EXPECT_EQ(client.width, 800);
-    EXPECT_EQ(client.height, 600);
-    EXPECT_EQ(frame.x, 0) << "framed";
-    EXPECT_EQ(frame.y, 0) << "framed";
-    EXPECT_EQ(frame.width, 800) << "framed";
-    EXPECT_EQ(frame.height, 600) << "framed";
+    expectFramelessAtCorner(x, window);
 }
 
 // The processes whose parent is `parent` (the game's display watcher).

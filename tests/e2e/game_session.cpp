@@ -53,6 +53,54 @@ std::string scoreLineEnd()
     return playing != nullptr ? playing->scoreLineEnd() : "\n";
 }
 
+void expectFreshSkillMenu(const Shot& first, const Projection& v)
+{
+    HeadsUp hud = readHeadsUp(first, v);
+    ASSERT_TRUE(hud.ok) << hud.error << "; read: " << describe(hud);
+    EXPECT_GT(hud.fps, 0) << describe(hud);
+    EXPECT_EQ(hud.snakes, 5) << describe(hud);
+    EXPECT_EQ(hud.level, 1) << describe(hud);
+    EXPECT_EQ(hud.best, 0) << describe(hud);
+    // An apple placed on the head's cell at start-up is eaten at once, on the menu.
+    EXPECT_LE(hud.apples, 1) << describe(hud);
+    EXPECT_EQ(hud.points, 10 * hud.apples) << describe(hud);
+    EXPECT_EQ(hud.applesLeft, 5 - hud.apples) << describe(hud);
+    const char* menu[] = {
+        "Choose your Skill:",      "1. Normal", "2. Hard", "3. Expert", "Current Skill: Easy",
+        "Press SPACE to start...", ""};
+    for (int row = 0; row < 7; ++row) {
+        EXPECT_TRUE(blockLineIs(first, v, BLOCK_ROWS[row], menu[row]));
+    }
+
+    SceneView scene = readScene(first, v);
+    ASSERT_TRUE(scene.hasHead) << "no white head on the playfield";
+    EXPECT_EQ(scene.head, (FieldCell{0, 0})) << "head at " << describe(scene.head);
+    ASSERT_TRUE(scene.hasApple) << "no apple";
+    EXPECT_GE(scene.apple.x, -6.0f);
+    EXPECT_LE(scene.apple.x, 3.5f);
+    EXPECT_GE(scene.apple.y, -5.0f);
+    EXPECT_LE(scene.apple.y, 4.5f);
+    EXPECT_FALSE(scene.hasBonus) << "a bonus apple before any play, at " << describe(scene.bonus);
+    // The first segment waits one step below the head; the other two lie under it.
+    ASSERT_EQ(scene.body.size(), 1u);
+    EXPECT_EQ(scene.body.front(), (FieldCell{0, -0.5f}));
+}
+
+void expectFramelessAtCorner(XDriver& x, XWindow window)
+{
+    WindowGeometry client, frame;
+    ASSERT_TRUE(x.geometry(window, &client));
+    ASSERT_TRUE(x.frameGeometry(window, &frame));
+    EXPECT_EQ(client.x, 0);
+    EXPECT_EQ(client.y, 0);
+    EXPECT_EQ(client.width, 800);
+    EXPECT_EQ(client.height, 600);
+    EXPECT_EQ(frame.x, 0) << "framed";
+    EXPECT_EQ(frame.y, 0) << "framed";
+    EXPECT_EQ(frame.width, 800) << "framed";
+    EXPECT_EQ(frame.height, 600) << "framed";
+}
+
 void GameSession::SetUp()
 {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();

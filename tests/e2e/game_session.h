@@ -32,6 +32,13 @@ HeadsUp readHeadsUp(const Shot& shot, const Projection& view);
 // The line end the program being played writes in "Highscore.hsc".
 std::string scoreLineEnd();
 
+// What a fresh game shows on its skill menu, read glyph by glyph and sphere by sphere: the
+// heads-up values of a new game at Easy with no best score, the menu's lines, the head at the
+// centre with its first segment below, an apple on the field and no bonus apple.
+void expectFreshSkillMenu(const Shot& first, const Projection& v);
+// The window covers the display's corner at (0, 0), 800 x 600, with no frame around it.
+void expectFramelessAtCorner(XDriver& x, XWindow window);
+
 class GameSession : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -22,33 +22,6 @@ protected:
     }
 };
 
-// The frame a fresh game shows on its skill menu, read glyph by glyph and sphere by sphere.
-void expectFirstFrame(const Shot& first, const Projection& v)
-{
-    HeadsUp hud = readHeadsUp(first, v);
-    ASSERT_TRUE(hud.ok) << hud.error << "; read: " << describe(hud);
-    EXPECT_GT(hud.fps, 0) << describe(hud);
-    EXPECT_EQ(hud.snakes, 5) << describe(hud);
-    EXPECT_EQ(hud.level, 1) << describe(hud);
-    EXPECT_EQ(hud.best, 0) << describe(hud);
-    // An apple placed on the head's cell at start-up is eaten at once, on the menu.
-    EXPECT_LE(hud.apples, 1) << describe(hud);
-    EXPECT_EQ(hud.points, 10 * hud.apples) << describe(hud);
-    EXPECT_EQ(hud.applesLeft, 5 - hud.apples) << describe(hud);
-    const char* menu[] = {
-        "Choose your Skill:",      "1. Normal", "2. Hard", "3. Expert", "Current Skill: Easy",
-        "Press SPACE to start...", ""};
-    for (int row = 0; row < 7; ++row) EXPECT_TRUE(blockLineIs(first, v, 3 - row, menu[row]));
-    SceneView scene = readScene(first, v);
-    ASSERT_TRUE(scene.hasHead) << "no white head on the playfield";
-    EXPECT_EQ(scene.head, (FieldCell{0, 0})) << "head at " << describe(scene.head);
-    const FieldCell segment{0, -0.5f};  // the first segment waits one step below the head
-    EXPECT_TRUE(scene.hasApple) << "no apple";
-    EXPECT_FALSE(scene.hasBonus) << "a bonus apple before any play, at " << describe(scene.bonus);
-    ASSERT_EQ(scene.body.size(), 1u);
-    EXPECT_EQ(scene.body.front(), segment);
-}
-
 TEST_F(Gnome, AnsweredNoOpensAWindowWithAn800x600ClientArea)
 {
     ASSERT_NO_FATAL_FAILURE(startGnome());
@@ -75,20 +48,10 @@ TEST_F(Gnome, AnsweredYesRunsAFramelessWindowAtTheCornerWhoseFirstFrameReadsExac
     Shot menu;
     ASSERT_NO_FATAL_FAILURE(launchFullScreen(&menu));
     EXPECT_EQ(x.findWindow("Error"), 0u) << "the mode switch failed on GNOME";
-    WindowGeometry client, frame;
-    ASSERT_TRUE(x.geometry(gameWindow, &client));
-    ASSERT_TRUE(x.frameGeometry(gameWindow, &frame));
-    EXPECT_EQ(client.x, 0);
-    EXPECT_EQ(client.y, 0);
-    EXPECT_EQ(client.width, 800);
-    EXPECT_EQ(client.height, 600);
-    EXPECT_EQ(frame.x, 0) << "framed";
-    EXPECT_EQ(frame.y, 0) << "framed";
-    EXPECT_EQ(frame.width, 800) << "framed";
-    EXPECT_EQ(frame.height, 600) << "framed";
+    ASSERT_NO_FATAL_FAILURE(expectFramelessAtCorner(x, gameWindow));
     ASSERT_EQ(menu.width, 800);
     ASSERT_EQ(menu.height, 600);
-    expectFirstFrame(menu, view());
+    ASSERT_NO_FATAL_FAILURE(expectFreshSkillMenu(menu, view()));
     x.closeAsWindowManager(gameWindow);
     EXPECT_EQ(waitForExit(), 0);
 }

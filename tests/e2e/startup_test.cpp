@@ -101,35 +101,7 @@ TEST_F(FirstFrame, ShowsTheSkillMenuTheHeadsUpDisplayAndAFreshGame)
             << "a heads-up line where there is none, at y = " << y;
     }
     // What they read: a fresh game at Easy, no best score yet, and a frame rate measured.
-    HeadsUp hud = readHeadsUp(first, v);
-    ASSERT_TRUE(hud.ok) << hud.error << "; read: " << describe(hud);
-    EXPECT_GT(hud.fps, 0) << describe(hud);
-    EXPECT_EQ(hud.snakes, 5) << describe(hud);
-    EXPECT_EQ(hud.level, 1) << describe(hud);
-    EXPECT_EQ(hud.best, 0) << describe(hud);
-    // An apple placed on the head's cell at start-up is eaten at once, on the menu.
-    EXPECT_LE(hud.apples, 1) << describe(hud);
-    EXPECT_EQ(hud.points, 10 * hud.apples) << describe(hud);
-    EXPECT_EQ(hud.applesLeft, 5 - hud.apples) << describe(hud);
-    const char* menu[] = {
-        "Choose your Skill:",      "1. Normal", "2. Hard", "3. Expert", "Current Skill: Easy",
-        "Press SPACE to start...", ""};
-    for (int row = 0; row < 7; ++row) {
-        EXPECT_TRUE(blockLineIs(first, v, 3 - row, menu[row]));
-    }
-
-    SceneView scene = readScene(first, v);
-    ASSERT_TRUE(scene.hasHead) << "no white head on the playfield";
-    EXPECT_EQ(scene.head, (FieldCell{0, 0})) << "head at " << describe(scene.head);
-    ASSERT_TRUE(scene.hasApple) << "no green apple";
-    EXPECT_GE(scene.apple.x, -6.0f);
-    EXPECT_LE(scene.apple.x, 3.5f);
-    EXPECT_GE(scene.apple.y, -5.0f);
-    EXPECT_LE(scene.apple.y, 4.5f);
-    EXPECT_FALSE(scene.hasBonus) << "a bonus apple before any play, at " << describe(scene.bonus);
-    // The first segment waits one step below the head; the other two lie under it.
-    ASSERT_EQ(scene.body.size(), 1u);
-    EXPECT_EQ(scene.body.front(), (FieldCell{0, -0.5f}));
+    ASSERT_NO_FATAL_FAILURE(expectFreshSkillMenu(first, v));
 
     // The border: white lines along x = -7 and 5, y = -6 and 6, and nothing outside it but
     // the heads-up text to the right.
