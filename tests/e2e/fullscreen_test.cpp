@@ -250,10 +250,7 @@ TEST_F(FullScreen, AModeThePlayerChoseWhileTheGameRanStaysAfterItIsKilled)
     ASSERT_NO_FATAL_FAILURE(startModeDisplay("dummy-1024x768-800x600-640x480.conf"));
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(startWindowManager());
-    ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_NO_FATAL_FAILURE(answerStartQuestion(true));
-    ASSERT_NE(waitForGameWindow(), 0u);
-    ASSERT_TRUE(waitForScreen(GameScreen::SkillMenu, 15000, "full-screen"));
+    ASSERT_NO_FATAL_FAILURE(launchFullScreen());
     ASSERT_TRUE(waitForDisplayMode("800x600")) << displayMode();
     std::vector<pid_t> watcher = childrenOf(game().pid());
     ASSERT_EQ(watcher.size(), 1u) << "the game runs no display watcher";
@@ -300,10 +297,7 @@ TEST_F(FullScreen, TheSwitchMessageGoesWindowedWithTheDesktopModeAndBackToFullSc
     ASSERT_NO_FATAL_FAILURE(startModeDisplay(SWITCHING_DISPLAY));
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(startWindowManager());
-    ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_NO_FATAL_FAILURE(answerStartQuestion(true));
-    ASSERT_NE(waitForGameWindow(), 0u);
-    ASSERT_TRUE(waitForScreen(GameScreen::SkillMenu, 15000, "full-screen"));
+    ASSERT_NO_FATAL_FAILURE(launchFullScreen());
     ASSERT_TRUE(waitForDisplayMode("800x600")) << displayMode();
 
     for (bool fullScreenNext : {false, true}) {
@@ -337,10 +331,7 @@ TEST_F(FullScreen, LosingTheFocusMinimisesTheGameWithTheDesktopModeUntilItIsRest
     ASSERT_NO_FATAL_FAILURE(startModeDisplay(SWITCHING_DISPLAY));
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(startWindowManager());
-    ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_NO_FATAL_FAILURE(answerStartQuestion(true));
-    ASSERT_NE(waitForGameWindow(), 0u);
-    ASSERT_TRUE(waitForScreen(GameScreen::SkillMenu, 15000, "full-screen"));
+    ASSERT_NO_FATAL_FAILURE(launchFullScreen());
     ASSERT_TRUE(waitForDisplayMode("800x600")) << displayMode();
     Projection v = view();
     ASSERT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "running"));

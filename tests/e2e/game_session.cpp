@@ -215,6 +215,15 @@ void GameSession::launchWindowed(Shot* menu, const std::string& label)
         << "the skill menu did not show";
 }
 
+void GameSession::launchFullScreen(Shot* menu, const std::string& label)
+{
+    ASSERT_NO_FATAL_FAILURE(launch(label));
+    ASSERT_NO_FATAL_FAILURE(answerStartQuestion(true));
+    ASSERT_NE(waitForGameWindow(), 0u);
+    ASSERT_TRUE(waitForScreen(GameScreen::SkillMenu, 15000, label + "-menu", menu))
+        << "the skill menu did not show";
+}
+
 int GameSession::holdKeyUntilExit(XKey key, int timeoutMs)
 {
     int code = -1;

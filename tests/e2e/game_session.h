@@ -69,6 +69,8 @@ protected:
     // Starts the game windowed (the question answered No) and waits for the skill menu of the
     // first frames; the deciding picture in `menu`.
     void launchWindowed(Shot* menu = nullptr, const std::string& label = "game");
+    // The same full screen (the question answered Yes).
+    void launchFullScreen(Shot* menu = nullptr, const std::string& label = "game");
     XWindow clientArea() { return player->clientArea(); }
     Projection view() { return player->view(); }
     bool fullScreenWindow() { return player->fullScreenWindow(); }

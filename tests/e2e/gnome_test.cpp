@@ -10,17 +10,7 @@
 
 namespace {
 
-class Gnome : public GameSession {
-protected:
-    // Starts the game full screen (Yes) and waits for its skill menu; the deciding shot in `menu`.
-    void launchFullScreen(Shot* menu, const std::string& label = "game")
-    {
-        ASSERT_NO_FATAL_FAILURE(launch(label));
-        ASSERT_NO_FATAL_FAILURE(answerStartQuestion(true));
-        ASSERT_NE(waitForGameWindow(), 0u);
-        ASSERT_TRUE(waitForScreen(GameScreen::SkillMenu, 15000, label + "-menu", menu));
-    }
-};
+using Gnome = GameSession;
 
 TEST_F(Gnome, AnsweredNoOpensAWindowWithAn800x600ClientArea)
 {
