@@ -63,10 +63,10 @@ bool syncFile(FILE* file)
 }  // namespace
 
 // Replaces highScore with the file's number; keeps it when the file is missing, unreadable
-// (a directory, no permission) or holds no number that fits.
+// (a directory, no permission), not a regular file or holds no number that fits.
 void loadHighScore()
 {
-    FILE* file = std::fopen(highScoreFileName, "r");
+    FILE* file = openScoreForReading(highScoreFileName);
     if (file == nullptr) {
         return;
     }
@@ -77,40 +77,31 @@ void loadHighScore()
     std::fclose(file);
 }
 
-// Writes, flushes, syncs and closes; the fresh file and the in-place write alike.
+// Writes, flushes and syncs; the fresh file and the in-place write alike.
 bool writeScore(FILE* file)
 {
     bool written = std::fprintf(file, "%d\n", highScore) > 0;
     written = written && std::fflush(file) == 0;
-    written = written && syncFile(file);
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    return written && syncFile(file);
 }
 
 // Writes highScore as "%d\n" in text mode without ever losing more than a plain "w" open
-// would. What the plain write cannot change (a directory, a file the player may not write)
-// stays as it is. Otherwise the new content goes to a fresh file beside the real one and
-// replaces it only when whole and synced, so a crash or a full disk leaves the old number.
-// Where a fresh file would lose what the plain write keeps (a second name, an ACL entry, the
-// owner), where none can be made (a read-only folder) or where it may not take the old one's
-// place (a bind mount, a file held open by another program, a refused delete), the file is
-// written in place, as the plain write does. A failed save is silent and leaves no file of its
-// own behind.
+// would. First the leftovers of earlier saves that were cut short go. What the plain write
+// cannot change or could hang on (a directory, a file the player may not write, a pipe) stays
+// as it is. Where a fresh file would not be what the plain write reaches (a link, which the
+// kernel follows; a second name; an ACL entry), the file is written in place. Otherwise the
+// new content goes to a fresh file that replaces the old one only when whole and synced; when
+// the disk refuses it (full, over quota, a failed write or sync) the old number stays whole,
+// and where the fresh file cannot be like the old one or take its place (another owner, a
+// refused mode, a read-only folder, a busy file) the file is written in place. A failed save
+// is silent.
 void saveHighScore()
 {
+    removeLeftovers(highScoreFileName);
     SaveTarget target;
-    if (!findSaveTarget(highScoreFileName, &target)) return;
-    switch (target.kind) {
-    case TARGET_UNWRITABLE: return;
-    case TARGET_IN_PLACE: writeInPlace(target); return;
-    case TARGET_ABSENT:
-    case TARGET_REPLACEABLE: break;
-    }
-    switch (replaceWithFreshFile(target)) {
-    case REPLACE_DONE:
-    case REPLACE_NOT_WRITTEN:  // the disk refused the content: the old number stays whole
-        return;
-    case REPLACE_NO_FRESH_FILE:
-    case REPLACE_REFUSED: writeInPlace(target); return;
+    findSaveTarget(highScoreFileName, &target);
+    if (target.kind == TARGET_UNWRITABLE) return;
+    if (target.kind == TARGET_IN_PLACE || replaceWithFreshFile(target) == REPLACE_IN_PLACE) {
+        writeInPlace(target);
     }
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// save_file_windows.cpp: the high-score save's file calls on Windows, in wide characters.
+// save_file_windows.cpp: the high-score file's calls on Windows, in wide characters.
 #include "game/save_file.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -96,21 +96,96 @@ bool moveOver(const std::wstring& from, const std::wstring& to)
     }
 }
 
+// The file's owner is the user this process runs as.
+bool ownedByPlayer(const std::wstring& path)
+{
+    PSID owner = NULL;
+    PSECURITY_DESCRIPTOR descriptor = NULL;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                              NULL, NULL, NULL, &descriptor) != ERROR_SUCCESS) {
+        return false;
+    }
+    bool mine = false;
+    HANDLE token;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, NULL, 0, &size);
+        std::vector<BYTE> user(size);
+        if (size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size)) {
+            mine = EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid) != 0;
+        }
+        CloseHandle(token);
+    }
+    LocalFree(descriptor);
+    return mine;
+}
+
+// True for a name GetTempFileNameW gives the fresh files: "hsc", one to four hexadecimal
+// digits, ".tmp".
+bool isFreshName(const std::wstring& name)
+{
+    if (name.size() < 8 || name.size() > 11) return false;
+    const size_t digits = name.size() - 7;
+    if (_wcsnicmp(name.c_str(), L"hsc", 3) != 0 ||
+        _wcsicmp(name.c_str() + 3 + digits, L".tmp") != 0) {
+        return false;
+    }
+    return name.find_first_not_of(L"0123456789abcdefABCDEF", 3) == 3 + digits;
+}
+
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L  // newer SDKs name it; MinGW's headers lack it
+#endif
+
+// A disk or quota that is full.
+bool diskFull(DWORD error)
+{
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ||
+           error == ERROR_DISK_QUOTA_EXCEEDED;
+}
+
 }  // namespace
 
+FILE* openScoreForReading(const char* name)
+{
+    return _wfopen(wide(name).c_str(), L"r");
+}
+
+// In the real file's folder, where the fresh files are made; a file, not a folder, with no
+// second name, owned by the player.
+void removeLeftovers(const char* name)
+{
+    const std::wstring folder = folderOf(realLocation(wide(name)));
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"hsc*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring path = folder + found.cFileName;
+        if (isFreshName(found.cFileName) && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            ownedByPlayer(path)) {
+            DeleteFileW(path.c_str());
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
 // A directory, a file with the read-only attribute or one the player may not open for
-// writing is unwritable; a file with a second name is written in place.
-bool findSaveTarget(const char* name, SaveTarget* target)
+// writing is unwritable, and so is what is no file at all (a host's pipe under Wine, which
+// has no attributes); a file with a second name is written in place.
+void findSaveTarget(const char* name, SaveTarget* target)
 {
     target->path = realLocation(wide(name));
     target->attributes = GetFileAttributesW(target->path.c_str());
     if (target->attributes == INVALID_FILE_ATTRIBUTES) {
-        target->kind = TARGET_ABSENT;
-        return true;
+        const DWORD error = GetLastError();
+        target->kind = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                           ? TARGET_ABSENT
+                           : TARGET_UNWRITABLE;
+        return;
     }
     if (target->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
         target->kind = TARGET_UNWRITABLE;
-        return true;
+        return;
     }
     // Opening for writing tells whether the player may write it, without changing it.
     HANDLE probe = CreateFileW(target->path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
@@ -118,35 +193,42 @@ bool findSaveTarget(const char* name, SaveTarget* target)
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (probe == INVALID_HANDLE_VALUE) {
         target->kind = TARGET_UNWRITABLE;
-        return true;
+        return;
     }
     BY_HANDLE_FILE_INFORMATION information;
     const bool secondName =
         GetFileInformationByHandle(probe, &information) && information.nNumberOfLinks > 1;
-    target->kind = secondName ? TARGET_IN_PLACE : TARGET_REPLACEABLE;
+    target->kind = GetFileType(probe) != FILE_TYPE_DISK ? TARGET_UNWRITABLE
+                   : secondName                        ? TARGET_IN_PLACE
+                                                       : TARGET_REPLACEABLE;
     CloseHandle(probe);
-    return true;
 }
 
-// The fresh file (GetTempFileNameW's "hsc*.tmp" beside the real one) takes the old file's
-// hidden, system and archive marks, and replaces it with MoveFileExW, written through. Where
-// its access list differs from the old file's (entries given to the file itself rather than
-// taken from the folder), it would not be like the old one: it goes again.
+// The fresh file (GetTempFileNameW's "hsc*.tmp" beside the real one, created as a plain
+// create would, its access list from the folder) takes the old file's hidden, system and
+// archive marks, and replaces it with MoveFileExW, written through. Where its access list
+// differs from the old file's (entries given to the file itself rather than taken from the
+// folder), it would not be like the old one: it goes again.
 ReplaceResult replaceWithFreshFile(const SaveTarget& target)
 {
     wchar_t temporary[MAX_PATH];
     if (GetTempFileNameW(folderOf(target.path).c_str(), L"hsc", 0, temporary) == 0) {
-        return REPLACE_NO_FRESH_FILE;
+        return diskFull(GetLastError()) ? REPLACE_KEPT_OLD : REPLACE_IN_PLACE;
     }
     FILE* file = _wfopen(temporary, L"w");
-    if (file == nullptr || !writeScore(file)) {
+    if (file == nullptr) {
         DeleteFileW(temporary);
-        return REPLACE_NOT_WRITTEN;
+        return REPLACE_IN_PLACE;
+    }
+    const bool written = writeScore(file);
+    if (std::fclose(file) != 0 || !written) {
+        DeleteFileW(temporary);
+        return REPLACE_KEPT_OLD;
     }
     if (target.kind != TARGET_ABSENT) {
         if (accessListOf(temporary) != accessListOf(target.path.c_str())) {
             DeleteFileW(temporary);
-            return REPLACE_NO_FRESH_FILE;
+            return REPLACE_IN_PLACE;
         }
         SetFileAttributesW(temporary,
                            target.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
@@ -154,7 +236,7 @@ ReplaceResult replaceWithFreshFile(const SaveTarget& target)
     }
     if (!moveOver(temporary, target.path)) {
         DeleteFileW(temporary);
-        return REPLACE_REFUSED;
+        return REPLACE_IN_PLACE;
     }
     return REPLACE_DONE;
 }
@@ -165,5 +247,6 @@ void writeInPlace(const SaveTarget& target)
     FILE* file = _wfopen(target.path.c_str(), L"w");
     if (file != nullptr) {
         writeScore(file);
+        std::fclose(file);
     }
 }

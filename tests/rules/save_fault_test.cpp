@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // save_fault_test.cpp: the best score under faults in the middle of a save - a failing call
-// (a full disk, a read-only file system, a file that cannot be replaced) and a kill at every
-// step. The file calls the save makes are wrapped at link time (-Wl,--wrap), so each can be
+// (a full disk or quota, a refused mode, a read-only file system, a file that cannot be
+// replaced) and a kill at every step. The file calls the save makes are wrapped at link time (-Wl,--wrap), so each can be
 // failed or killed on its own.
 #include "rules_support.h"
 
@@ -24,7 +24,6 @@
 #include <vector>
 
 extern "C" {
-int __real_mkostemp(char* pattern, int flags);
 int __real_fchown(int descriptor, uid_t owner, gid_t group);
 int __real_fchmod(int descriptor, mode_t mode);
 FILE* __real_fdopen(int descriptor, const char* mode);
@@ -32,6 +31,7 @@ int __real_fflush(FILE* file);
 int __real_fsync(int descriptor);
 int __real_fclose(FILE* file);
 int __real_rename(const char* from, const char* to);
+int __real_linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
 int __real_open(const char* path, int flags, ...);
 mode_t __real_umask(mode_t mask);
 }
@@ -45,6 +45,7 @@ int killBefore = -1;  // the index of the call to die before or after
 int killAfter = -1;
 int failAt = -1;  // the index of the call that fails with failErrno
 int failErrno = 0;
+bool unnamedOffered = true;  // false: open(O_TMPFILE) fails as on a file system without it
 
 // Notes a call; true when it is to fail.
 bool enter(const char* name)
@@ -74,14 +75,6 @@ void leave()
 }  // namespace
 
 extern "C" {
-
-int __wrap_mkostemp(char* pattern, int flags)
-{
-    if (enter("mkostemp")) return -1;
-    const int result = __real_mkostemp(pattern, flags);
-    leave();
-    return result;
-}
 
 int __wrap_fchown(int descriptor, uid_t owner, gid_t group)
 {
@@ -143,6 +136,17 @@ int __wrap_rename(const char* from, const char* to)
     return result;
 }
 
+int __wrap_linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
+{
+    if (enter("linkat")) return -1;
+    const int result = __real_linkat(fromFolder, from, toFolder, to, flags);
+    leave();
+    return result;
+}
+
+// Told apart by their flags: "unnamed" the fresh file without a name (O_TMPFILE), "create"
+// one with a fresh name, "open folder" the folder opened to sync the rename, "open" the score
+// file itself.
 int __wrap_open(const char* path, int flags, ...)
 {
     mode_t mode = 0;
@@ -152,7 +156,18 @@ int __wrap_open(const char* path, int flags, ...)
         mode = static_cast<mode_t>(va_arg(arguments, int));
         va_end(arguments);
     }
-    if (enter("open")) return -1;
+    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+    if (enter(unnamed                 ? "unnamed"
+              : (flags & O_EXCL)      ? "create"
+              : (flags & O_DIRECTORY) ? "open folder"
+                                      : "open")) {
+        return -1;
+    }
+    if (unnamed && !unnamedOffered) {
+        leave();
+        errno = EOPNOTSUPP;
+        return -1;
+    }
     const int result = __real_open(path, flags, mode);
     leave();
     return result;
@@ -242,19 +257,37 @@ TEST_F(SaveFaults, TheContentIsSyncedBeforeTheRenameAndTheFolderAfterIt)
     const auto rename = std::find(seen.begin(), seen.end(), "rename");
     ASSERT_NE(rename, seen.end()) << ::testing::PrintToString(seen);
     EXPECT_NE(std::find(seen.begin(), rename, "fsync"), rename) << ::testing::PrintToString(seen);
-    const auto folderOpen = std::find(rename, seen.end(), "open");
+    const auto folderOpen = std::find(rename, seen.end(), "open folder");
     ASSERT_NE(folderOpen, seen.end()) << ::testing::PrintToString(seen);
     EXPECT_NE(std::find(folderOpen, seen.end(), "fsync"), seen.end())
         << ::testing::PrintToString(seen);
     expectWholeFile(newContent, "after the save");
 }
 
+// With the file system's unnamed files (O_TMPFILE), and without them (a fresh name from the
+// start).
+class KilledSave : public SaveFaults, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        SaveFaults::SetUp();
+        unnamedOffered = GetParam();
+    }
+    void TearDown() override
+    {
+        unnamedOffered = true;
+        SaveFaults::TearDown();
+    }
+};
+
 // A kill before and after every call of the save leaves the old or the new whole file with
-// the old mode, and the new one from the rename on.
-TEST_F(SaveFaults, AKillAtEveryStepLeavesTheOldOrTheNewFile)
+// the old mode, and the new one from the rename on; the next save leaves nothing of the
+// killed one's behind.
+TEST_P(KilledSave, AtEveryStepLeavesTheOldOrTheNewFileAndTheNextSaveNoLeftover)
 {
     const std::vector<std::string> seen = recordSave();
-    ASSERT_FALSE(seen.empty());
+    ASSERT_NE(std::find(seen.begin(), seen.end(), GetParam() ? "linkat" : "create"), seen.end())
+        << ::testing::PrintToString(seen);
     const int renameIndex =
         static_cast<int>(std::find(seen.begin(), seen.end(), "rename") - seen.begin());
     for (int step = 0; step < static_cast<int>(seen.size()); ++step) {
@@ -265,53 +298,96 @@ TEST_F(SaveFaults, AKillAtEveryStepLeavesTheOldOrTheNewFile)
             ASSERT_TRUE(killedSave(after ? -1 : step, after ? step : -1)) << when;
             const bool renamed = step > renameIndex || (step == renameIndex && after);
             expectWholeFile(renamed ? newContent : oldContent, "killed " + when);
+            saveHighScore();
+            expectWholeFile(newContent, "the save after a kill " + when);
+            EXPECT_EQ(entriesOf("."), std::set<std::string>{highScoreFileName})
+                << "left behind by a kill " << when;
         }
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(FreshFiles, KilledSave, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Unnamed" : "Named");
+                         });
+
 struct FailCase {
-    const char* call;  // the call that fails with "no space left on device"
+    const char* call;  // the call that fails, the first of its name in the save
+    int error;         // with this errno
+    bool unnamed;      // the file system offers unnamed files (O_TMPFILE)
     const char* file;  // the file afterwards
 };
 
-void PrintTo(const FailCase& c, std::ostream* out)
+std::string describe(const FailCase& c)
 {
-    *out << c.call;
+    const char* const error = c.error == ENOSPC   ? "ENOSPC"
+                              : c.error == EDQUOT ? "EDQUOT"
+                              : c.error == EPERM  ? "EPERM"
+                                                  : "ENOSYS";
+    std::string name = std::string(c.call) + "_" + error + (c.unnamed ? "" : "_NoUnnamedFiles");
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
 }
 
-class FailedCall : public SaveFaults, public ::testing::WithParamInterface<FailCase> {};
+void PrintTo(const FailCase& c, std::ostream* out)
+{
+    *out << describe(c);
+}
+
+class FailedCall : public SaveFaults, public ::testing::WithParamInterface<FailCase> {
+protected:
+    void TearDown() override
+    {
+        unnamedOffered = true;
+        SaveFaults::TearDown();
+    }
+};
 
 TEST_P(FailedCall, KeepsAWholeFileAndNoTemporaryOne)
 {
+    unnamedOffered = GetParam().unnamed;
     const std::set<std::string> before = entriesOf(".");
     const std::vector<std::string> seen = recordSave();
     writeFile(highScoreFileName, oldContent);
     const auto call = std::find(seen.begin(), seen.end(), GetParam().call);
     ASSERT_NE(call, seen.end()) << ::testing::PrintToString(seen);
     failAt = static_cast<int>(call - seen.begin());
-    failErrno = ENOSPC;
+    failErrno = GetParam().error;
     watching = true;
     saveHighScore();
     watching = false;
-    expectWholeFile(GetParam().file, std::string("with ") + GetParam().call + " failing");
+    expectWholeFile(GetParam().file, "with " + describe(GetParam()));
     EXPECT_EQ(entriesOf("."), before);
 }
 
-// The first of each call in the save; "open" is the folder's, opened to sync the rename. A
-// failed rename leaves the file written in place instead, as the plain write.
+// A full disk or quota when the fresh file is made, named or written keeps the old file
+// whole: writing in place then would empty the file first and might find no room for the
+// number. A fresh file that cannot be given the old one's mode or opened as a stream (FUSE
+// and network mounts refuse chmod) is no reason to keep the old number: it goes, and the file
+// is written in place as the plain write would. A failed rename writes in place too.
 const FailCase failCases[] = {
-    {"mkostemp", "456\n"},  // no new file: the file is written in place, as a plain write
-    {"fchmod", oldContent},
-    {"fdopen", oldContent},
-    {"fflush", oldContent},  // the write itself fails here: the stream's buffer goes out
-    {"fsync", oldContent},
-    {"fclose", oldContent},
-    {"rename", newContent},
-    {"open", newContent},  // the new name is in place; only its sync is missed
+    {"unnamed", ENOSPC, true, oldContent},
+    {"unnamed", EDQUOT, true, oldContent},
+    {"create", ENOSPC, false, oldContent},
+    {"create", EDQUOT, false, oldContent},
+    {"linkat", ENOSPC, true, oldContent},
+    {"linkat", EDQUOT, true, oldContent},
+    {"linkat", EPERM, true, newContent},  // a file system without hard links
+    {"fchmod", EPERM, true, newContent},
+    {"fchmod", ENOSYS, true, newContent},
+    {"fchmod", EPERM, false, newContent},
+    {"fdopen", EPERM, true, newContent},
+    {"fdopen", ENOSYS, true, newContent},
+    {"fflush", ENOSPC, true, oldContent},  // the write itself fails here: the buffer goes out
+    {"fsync", ENOSPC, true, oldContent},
+    {"fsync", ENOSPC, false, oldContent},
+    {"fclose", ENOSPC, true, oldContent},
+    {"rename", ENOSPC, false, newContent},
+    {"open folder", ENOSPC, true, newContent},  // the new name is in place; only its sync missed
 };
-INSTANTIATE_TEST_SUITE_P(NoSpace, FailedCall, ::testing::ValuesIn(failCases),
+INSTANTIATE_TEST_SUITE_P(Calls, FailedCall, ::testing::ValuesIn(failCases),
                          [](const ::testing::TestParamInfo<FailCase>& info) {
-                             return std::string(info.param.call);
+                             return describe(info.param);
                          });
 
 // ---------------------------------------------------------------- the umask
