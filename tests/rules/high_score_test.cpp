@@ -3,6 +3,9 @@
 // the two exit commands that save it.
 #include "rules_support.h"
 
+#include "clock.h"
+
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -177,6 +180,12 @@ enum class FileState {
     StrayTemporary,  // "Highscore.hsc" (0640) beside an unrelated "Highscore.hsc.tmp"
     HardLink,        // "Highscore.hsc" (0640) and "other", two names of one file
     Acl,             // "Highscore.hsc" (0640) with an ACL entry letting the user daemon read it
+    ForeignLink,     // a link planted by the user daemon to the player's "victim" (0640), in a
+                     // sticky folder everyone may write, as the system's temporary folder
+    AbsentDefaultAcl,  // nothing, in a folder whose default ACL lets the user daemon write
+    NumberDefaultAcl,  // "Highscore.hsc" (0640, no ACL entry) in such a folder
+    Fifo,              // a named pipe nobody reads
+    FifoLink,          // a link to "pipe", a named pipe nobody reads
 };
 enum class Folder { Writable, ReadOnly };
 enum class Player { Root, Ordinary };
@@ -194,7 +203,9 @@ std::string describe(const SaveCase& c)
 {
     static const char* const files[] = {"Absent",         "Number",   "NoPermission",
                                         "ReadOnly",       "Link",     "Directory",
-                                        "StrayTemporary", "HardLink", "Acl"};
+                                        "StrayTemporary", "HardLink", "Acl",
+                                        "ForeignLink",    "AbsentDefaultAcl", "NumberDefaultAcl",
+                                        "Fifo",           "FifoLink"};
     return std::string(files[static_cast<int>(c.file)]) +
            (c.folder == Folder::Writable ? "_WritableFolder" : "_ReadOnlyFolder") +
            (c.player == Player::Root ? "_Root" : "_OrdinaryUser");
@@ -206,9 +217,12 @@ void PrintTo(const SaveCase& c, std::ostream* out)
 }
 
 const uid_t ordinaryUser = 65534;  // nobody
+const uid_t otherUser = 1;         // daemon
+const int hung = -2;
 
 // Runs `body` in a child process (as the user nobody when `ordinary` and the tests run as
-// root) with the umask 022; returns its exit code, or -1 when it did not exit.
+// root) with the umask 022; returns its exit code, -1 when it did not exit, `hung` when it
+// had not ended after a second (it is killed then: a save must never block the game).
 template <typename Body>
 int inChild(bool ordinary, Body body)
 {
@@ -226,7 +240,12 @@ int inChild(bool ordinary, Body body)
         _exit(body());
     }
     int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    if (!waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 1000, 5)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return hung;
+    }
+    if (!WIFEXITED(status)) {
         return -1;
     }
     return WEXITSTATUS(status);
@@ -241,6 +260,9 @@ std::string contentOf(const std::string& path)
     }
     if (S_ISDIR(info.st_mode)) {
         return "<directory>";
+    }
+    if (S_ISFIFO(info.st_mode)) {
+        return "<pipe>";
     }
     if (access(path.c_str(), R_OK) == 0) {
         return fileContent(path);
@@ -311,6 +333,33 @@ protected:
             ASSERT_EQ(mkdir(name, 0755), 0);
             writeFile(std::string(name) + "/keep", "x");
             break;
+        case FileState::ForeignLink:
+            if (geteuid() != 0) {
+                GTEST_SKIP() << "only root can plant a link of another user";
+            }
+            writeFile("victim", "123\n");
+            chmod("victim", 0640);
+            ASSERT_EQ(symlink("victim", name), 0);
+            break;
+        case FileState::AbsentDefaultAcl:
+        case FileState::NumberDefaultAcl:
+            if (std::system("setfacl -d -m u::rw,g::r,o::r,u:daemon:rw . 2>/dev/null") != 0) {
+                GTEST_SKIP() << "no default ACL can be set here (setfacl missing, or a file "
+                                "system without ACLs)";
+            }
+            if (c.file == FileState::NumberDefaultAcl) {
+                writeFile(name, "123\n");
+                // Made in that folder, it took the default ACL: it goes, as on a file
+                // brought in from elsewhere.
+                ASSERT_EQ(removexattr(name, "system.posix_acl_access"), 0);
+                chmod(name, 0640);
+            }
+            break;
+        case FileState::Fifo: ASSERT_EQ(mkfifo(name, 0640), 0); break;
+        case FileState::FifoLink:
+            ASSERT_EQ(mkfifo("pipe", 0640), 0);
+            ASSERT_EQ(symlink("pipe", name), 0);
+            break;
         }
         if (geteuid() == 0) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
@@ -318,12 +367,24 @@ protected:
             }
             ASSERT_EQ(chown(folder.c_str(), ordinaryUser, ordinaryUser), 0);
         }
+        if (c.file == FileState::ForeignLink) {
+            // The folder is root's, everyone may write it, sticky; the link is daemon's.
+            ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
+            ASSERT_EQ(lchown(name, otherUser, otherUser), 0);
+            ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+            return;
+        }
         ASSERT_EQ(chmod(folder.c_str(), c.folder == Folder::ReadOnly ? 0555 : 0755), 0);
     }
 
     std::string realFile() const
     {
-        return GetParam().file == FileState::Link ? "synced/score" : highScoreFileName;
+        switch (GetParam().file) {
+        case FileState::Link: return "synced/score";
+        case FileState::ForeignLink: return "victim";
+        case FileState::FifoLink: return "pipe";
+        default: return highScoreFileName;
+        }
     }
 };
 
@@ -344,6 +405,7 @@ TEST_P(SaveRules, NeverLoseMoreThanAPlainWrite)
     const std::set<std::string> before = entriesOf(".");
     struct stat old;
     const bool existed = stat(realFile().c_str(), &old) == 0;
+    const bool pipe = c.file == FileState::Fifo || c.file == FileState::FifoLink;
     const int plain = inChild(ordinary, [] {
         FILE* file = std::fopen(highScoreFileName, "w");
         if (file != nullptr) {
@@ -352,8 +414,12 @@ TEST_P(SaveRules, NeverLoseMoreThanAPlainWrite)
         }
         return 0;
     });
-    ASSERT_EQ(plain, 0);
+    // The plain write hangs on a pipe nobody reads, until it is killed.
+    ASSERT_EQ(plain, pipe ? hung : 0);
     EXPECT_EQ(contentOf(realFile()), c.plain) << "the plain write";
+    const std::string plainAcl = aclOf(realFile());
+    struct stat plainInfo;
+    const bool plainMade = stat(realFile().c_str(), &plainInfo) == 0;
     if (c.file == FileState::HardLink) {
         EXPECT_EQ(contentOf("other"), c.plain) << "the plain write, through the other name";
     }
@@ -365,6 +431,7 @@ TEST_P(SaveRules, NeverLoseMoreThanAPlainWrite)
 
     // The game's saving exit from the pause screen.
     prepare(c);
+    stat(realFile().c_str(), &old);
     gameState.skillMenu = false;
     gameState.paused = true;
     gameState.points = 345;
@@ -374,6 +441,7 @@ TEST_P(SaveRules, NeverLoseMoreThanAPlainWrite)
         return quitRequests == 1 && highScore == 345 ? 0 : 1;
     });
     ASSERT_NE(result, 90) << "could not become an ordinary user";
+    ASSERT_NE(result, hung) << "the save blocked the game";
     EXPECT_EQ(result, 0) << "the exit command did not quit with the best score";
 
     EXPECT_EQ(contentOf(realFile()), c.saved);
@@ -385,6 +453,17 @@ TEST_P(SaveRules, NeverLoseMoreThanAPlainWrite)
             EXPECT_EQ(now.st_uid, old.st_uid);
             EXPECT_EQ(now.st_gid, old.st_gid);
         }
+        if (plainMade) {
+            EXPECT_EQ(now.st_mode & 07777, plainInfo.st_mode & 07777) << "the plain write's mode";
+        }
+    }
+    // The access others have: as the plain write leaves it (a new file in a folder with a
+    // default ACL takes it, as a plain create does).
+    EXPECT_EQ(aclOf(realFile()), plainAcl) << "not the plain write's ACL";
+    // What a link points at is written through the kernel, never replaced by a rename.
+    if (c.file == FileState::Link || c.file == FileState::ForeignLink) {
+        ASSERT_EQ(stat(realFile().c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, old.st_ino) << "the link's target was replaced";
     }
     // Nothing else appeared or went: no temporary file left, a link stays a link, a stray
     // file keeps its content.
@@ -395,6 +474,9 @@ TEST_P(SaveRules, NeverLoseMoreThanAPlainWrite)
     EXPECT_EQ(entriesOf("."), expected);
     if (c.file == FileState::Link) {
         EXPECT_EQ(entriesOf("synced"), std::set<std::string>{"score"});
+    }
+    if (c.file == FileState::Link || c.file == FileState::ForeignLink ||
+        c.file == FileState::FifoLink) {
         ASSERT_EQ(lstat(highScoreFileName, &now), 0);
         EXPECT_TRUE(S_ISLNK(now.st_mode));
     }
@@ -417,6 +499,17 @@ const char* const kept = "123\n";
 const char* const raised = "345\n";
 const char* const missing = "<missing>";
 const char* const directory = "<directory>";
+const char* const pipeKept = "<pipe>";
+
+// Where fs.protected_symlinks is on, the kernel refuses to follow a link that another user
+// planted in a sticky folder everyone may write (the plain write fails, the target keeps 123);
+// where it is off, it follows it (345 in the target). The save must do as the plain write
+// does on this machine, and in both cases never replace the target by a rename.
+const char* throughForeignLink()
+{
+    return fileContent("/proc/sys/fs/protected_symlinks")[0] == '1' ? kept : raised;
+}
+const char* const foreignLink = throughForeignLink();
 
 // For root the folder's and the file's permissions do not count: root writes them all, and
 // so does the plain write.
@@ -458,10 +551,42 @@ const SaveCase saveCases[] = {
     {FileState::Acl, Folder::ReadOnly, Player::Ordinary, raised, raised, 0640},
     {FileState::Acl, Folder::Writable, Player::Root, raised, raised, 0640},
     {FileState::Acl, Folder::ReadOnly, Player::Root, raised, raised, 0640},
+    // The folder is sticky and everyone may write it.
+    {FileState::ForeignLink, Folder::Writable, Player::Ordinary, foreignLink, foreignLink, 0640},
+    {FileState::ForeignLink, Folder::Writable, Player::Root, foreignLink, foreignLink, 0640},
+    // The default ACL grants daemon rw, so the mask is rw: the group bits show it.
+    {FileState::AbsentDefaultAcl, Folder::Writable, Player::Ordinary, raised, raised, 0664},
+    {FileState::AbsentDefaultAcl, Folder::Writable, Player::Root, raised, raised, 0664},
+    {FileState::NumberDefaultAcl, Folder::Writable, Player::Ordinary, raised, raised, 0640},
+    {FileState::NumberDefaultAcl, Folder::Writable, Player::Root, raised, raised, 0640},
+    // The plain write hangs there; the save must not.
+    {FileState::Fifo, Folder::Writable, Player::Ordinary, pipeKept, pipeKept, 0640},
+    {FileState::Fifo, Folder::Writable, Player::Root, pipeKept, pipeKept, 0640},
+    {FileState::FifoLink, Folder::Writable, Player::Ordinary, pipeKept, pipeKept, 0640},
+    {FileState::FifoLink, Folder::Writable, Player::Root, pipeKept, pipeKept, 0640},
 };
 INSTANTIATE_TEST_SUITE_P(Table, SaveRules, ::testing::ValuesIn(saveCases),
                          [](const ::testing::TestParamInfo<SaveCase>& info) {
                              return describe(info.param);
                          });
+
+// A pipe nobody writes named "Highscore.hsc", or a link to one, would block the read at
+// every start-up (the window would never show): the read returns at once and keeps the value.
+TEST_F(HighScoreTest, APipeNeitherBlocksTheReadNorChangesTheValue)
+{
+    ASSERT_EQ(mkfifo("pipe", 0644), 0);
+    for (const bool throughLink : {false, true}) {
+        ASSERT_EQ(throughLink ? symlink("pipe", highScoreFileName) : mkfifo(highScoreFileName, 0644),
+                  0);
+        const int result = inChild(false, [] {
+            highScore = 7;
+            loadHighScore();
+            return highScore == 7 ? 0 : 1;
+        });
+        EXPECT_EQ(result, 0) << (throughLink ? "through a link: " : "")
+                             << (result == hung ? "the read blocked" : "the value changed");
+        ASSERT_EQ(unlink(highScoreFileName), 0);
+    }
+}
 
 }  // namespace

@@ -420,17 +420,18 @@ INSTANTIATE_TEST_SUITE_P(Umasks, NewFileMode, ::testing::Values(022, 027, 077, 0
 
 // ---------------------------------------------------------------- real file systems
 
-// Runs `body` in a child with a private mount table and a 64 KB tmpfs on the working folder;
-// returns its exit code, 77 when no file system could be mounted (not root, no privilege).
+// Runs `body` in a child with a private mount table and a 64 KB tmpfs on the working folder
+// (with `options` besides); returns its exit code, 77 when no file system could be mounted
+// (not root, no privilege).
 template <typename Body>
-int onSmallTmpfs(const std::string& folder, Body body)
+int onSmallTmpfs(const std::string& folder, Body body, const std::string& options = "")
 {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         if (unshare(CLONE_NEWNS) != 0 ||
             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0 ||
+            mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=64k,mode=0755" + options).c_str()) != 0 ||
             chdir(folder.c_str()) != 0) {
             _exit(77);
         }
@@ -450,6 +451,37 @@ int checkOldFileAlone(const std::set<std::string>& before)
     struct stat info;
     if (stat(highScoreFileName, &info) != 0 || (info.st_mode & 07777) != oldMode) return 2;
     return entriesOf(".") == before ? 0 : 3;
+}
+
+// No inode left for the fresh file: the plain write would have room (it reuses the file's
+// inode and, once it is emptied, its block), but one that fails after emptying leaves nothing;
+// the old number stays whole.
+TEST_F(SaveFaults, NoInodeLeftKeepsTheOldFile)
+{
+    const int result = onSmallTmpfs(
+        folder,
+        [] {
+            writeFile(highScoreFileName, oldContent);
+            chmod(highScoreFileName, oldMode);
+            int made = 0;
+            while (true) {
+                const int filler = open(("filler" + std::to_string(made)).c_str(),
+                                        O_WRONLY | O_CREAT | O_EXCL, 0644);
+                if (filler < 0) break;
+                close(filler);
+                ++made;
+            }
+            if (errno != ENOSPC) return 10;
+            const std::set<std::string> before = entriesOf(".");
+            highScore = 456;
+            saveHighScore();
+            return checkOldFileAlone(before);
+        },
+        ",nr_inodes=16");
+    if (result == 77) {
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+    }
+    EXPECT_EQ(result, 0) << "1: file changed, 2: mode changed, 3: files changed, 10: no ENOSPC";
 }
 
 TEST_F(SaveFaults, AFullDiskKeepsTheOldFile)
