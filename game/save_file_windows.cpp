@@ -169,11 +169,25 @@ void removeLeftovers(const char* name)
     FindClose(search);
 }
 
-// A directory, a file with the read-only attribute or one the player may not open for
-// writing is unwritable, and so is what is no file at all (a host's pipe under Wine, which
-// has no attributes); a file with a second name is written in place.
+// A symbolic link is written in place; a directory, a file with the read-only attribute or
+// one the player may not open for writing is unwritable, and so is what is no file at all (a
+// host's pipe under Wine, which has no attributes); a file with a second name is written in
+// place.
 void findSaveTarget(const char* name, SaveTarget* target)
 {
+    // A symbolic link is opened through the system, which checks it as for a plain open;
+    // Wine shows a host's links as the files they name, which are then found through them.
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide(name).c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        FindClose(search);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+            found.dwReserved0 == IO_REPARSE_TAG_SYMLINK) {
+            target->path = wide(name);
+            target->kind = TARGET_IN_PLACE;
+            return;
+        }
+    }
     target->path = realLocation(wide(name));
     target->attributes = GetFileAttributesW(target->path.c_str());
     if (target->attributes == INVALID_FILE_ATTRIBUTES) {

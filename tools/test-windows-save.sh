@@ -11,11 +11,12 @@ x86_64-w64-mingw32-g++-win32 -std=c++17 -O1 -Wall -Wextra -static -I"$root" \
   "$root/game/high_score.cpp" "$root/game/save_file_windows.cpp" \
   "$root/tests/windows/save_rules.cpp" -o "$build/save_rules.exe"
 export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
-# The link row as the host's symbolic links and the hard-link row's two names (see
-# save_rules.cpp), one layout for each write.
+# The link row as the host's symbolic links, the hard-link row's two names and the pipe row's
+# named pipe (see save_rules.cpp), one layout for each write.
 links="$(mktemp -d /tmp/snake_save_links_XXXXXX)"
 for which in plain save; do
-  mkdir -p "$links/link/$which/synced" "$links/hardlink/$which"
+  mkdir -p "$links/link/$which/synced" "$links/hardlink/$which" "$links/pipe/$which"
+  mkfifo "$links/pipe/$which/Highscore.hsc"
   printf '123\r\n' >"$links/link/$which/synced/score"
   ln -s synced/score "$links/link/$which/Highscore.hsc"
   printf '123\r\n' >"$links/hardlink/$which/Highscore.hsc"
@@ -27,6 +28,11 @@ wineserver -w
 for which in plain save; do
   if [ ! -L "$links/link/$which/Highscore.hsc" ]; then
     echo "FAIL symbolic link: after the $which write Highscore.hsc is no longer a link"; status=1
+  fi
+done
+for which in plain save; do
+  if [ ! -p "$links/pipe/$which/Highscore.hsc" ]; then
+    echo "FAIL named pipe: after the $which write Highscore.hsc is no longer a pipe"; status=1
   fi
 done
 if [ "$(cat "$links/link/save/synced/score")" != "$(printf '345\r')" ]; then

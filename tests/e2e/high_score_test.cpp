@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // high_score_test.cpp: the best score read from "Highscore.hsc" at start-up, as the heads-up
-// display shows it, and files that hold no score.
+// display shows it, and files that hold no score or are no file at all.
 #include "game_session.h"
 
 #include <X11/keysym.h>
@@ -63,6 +63,24 @@ TEST_F(HighScore, TheStoredBestScoreShowsAndDamagedFilesDoNotStopTheGame)
     struct stat info;
     ASSERT_EQ(stat(scorePath().c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+// A named pipe called "Highscore.hsc" that nobody reads or writes: opened as a plain file it
+// would hold the start-up before the first frame and the saving exit for good. The game starts
+// to its skill menu with no best score, and F1 on the pause screen ends it at once.
+TEST_F(HighScore, APipeInPlaceOfTheFileHoldsNeitherTheStartNorTheExit)
+{
+    ASSERT_NO_FATAL_FAILURE(startDisplay(1024, 768));
+    ASSERT_EQ(mkfifo(scorePath().c_str(), 0644), 0);
+    Shot menu;
+    ASSERT_NO_FATAL_FAILURE(launchWindowed(&menu, "pipe"));
+    EXPECT_TRUE(showsBest(menu, 0)) << "a pipe does not read as 0";
+    ASSERT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "pipe-running"));
+    ASSERT_TRUE(holdKeyUntilScreen(XK_Escape, GameScreen::Pause, 5000, "pipe-paused"));
+    EXPECT_EQ(holdKeyUntilExit(XK_F1, 1000), 0) << "the saving exit must not wait on the pipe";
+    struct stat info;
+    ASSERT_EQ(lstat(scorePath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was replaced";
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 // the script lays out the link row itself as a host symbolic link, twice, in
 // HOST_FOLDER\link\plain and HOST_FOLDER\link\save, and checks afterwards that the links are
 // still links. The hard-link row's two names ("Highscore.hsc" and "other") are made by the
-// host too, in HOST_FOLDER\hardlink. Wine run as root also lets the plain write through a
+// host too, in HOST_FOLDER\hardlink, and so is the pipe row's named pipe, in HOST_FOLDER\pipe. Wine run as root also lets the plain write through a
 // read-only file, which Windows refuses; that row says so and is judged by the save alone.
 #include <aclapi.h>
 #include <windows.h>
@@ -36,6 +36,11 @@ enum class FileState {
     HeldOpen,       // a number, held open by another handle sharing reading and writing only
     HardLink,       // a number under two names, "Highscore.hsc" and "other" (made by the host)
     OwnAccessList,  // a number whose access list is its own: everyone may write it
+    Pipe,           // a host's named pipe nobody reads (made by the host)
+    Leftover,       // a number beside "hsc1A2B.tmp", what a save killed before its move leaves,
+                    // and "hscnote.tmp", a file of another name
+    InheritedAccess,  // absent, in a folder whose access list gives new files an entry:
+                      // everyone may write them
 };
 
 struct Row {
@@ -60,6 +65,9 @@ const Row rows[] = {
     {"held open without delete sharing", FileState::HeldOpen, raised, raised},
     {"hard link", FileState::HardLink, raised, raised},
     {"access list of its own", FileState::OwnAccessList, raised, raised},
+    {"named pipe (a host's, under Wine)", FileState::Pipe, "<no file>", "<no file>"},
+    {"leftover of a killed save", FileState::Leftover, raised, raised},
+    {"absent, folder's access list inherited", FileState::InheritedAccess, raised, raised},
 };
 
 // Not ASCII, and outside any single ANSI code page: "snake_Игра_遊戲".
@@ -82,7 +90,11 @@ void writeBytes(const char* path, const char* bytes)
 std::string contentOf(const char* path)
 {
     const DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return "<missing>";
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? "<missing>"
+                                                                               : "<no file>";
+    }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "<directory>";
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr) return "<unreadable>";
@@ -157,6 +169,64 @@ bool shareWithEveryone(const char* path)
     return done;
 }
 
+// Gives the folder an access-list entry that its new files inherit: everyone may write them.
+bool inheritToFiles(const char* folder)
+{
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone)) {
+        return false;
+    }
+    PACL old = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    bool done = GetNamedSecurityInfoA(folder, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                      nullptr, &old, nullptr, &descriptor) == ERROR_SUCCESS;
+    EXPLICIT_ACCESSA access = {};
+    access.grfAccessPermissions = GENERIC_READ | GENERIC_WRITE;
+    access.grfAccessMode = GRANT_ACCESS;
+    access.grfInheritance = OBJECT_INHERIT_ACE | INHERIT_ONLY_ACE;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    access.Trustee.ptstrName = static_cast<LPSTR>(everyone);
+    PACL list = nullptr;
+    done = done && SetEntriesInAclA(1, &access, old, &list) == ERROR_SUCCESS &&
+           SetNamedSecurityInfoA(const_cast<char*>(folder), SE_FILE_OBJECT,
+                                 DACL_SECURITY_INFORMATION, nullptr, nullptr, list,
+                                 nullptr) == ERROR_SUCCESS;
+    LocalFree(list);
+    LocalFree(descriptor);
+    FreeSid(everyone);
+    return done;
+}
+
+// True when the file's access list lets everyone write it (an entry of its own or inherited).
+bool everyoneMayWrite(const char* path)
+{
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone)) {
+        return false;
+    }
+    bool found = false;
+    if (GetNamedSecurityInfoA(path, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &list, nullptr, &descriptor) == ERROR_SUCCESS &&
+        list != nullptr) {
+        for (DWORD i = 0; i < list->AceCount && !found; ++i) {
+            ACCESS_ALLOWED_ACE* entry = nullptr;
+            found = GetAce(list, i, reinterpret_cast<void**>(&entry)) &&
+                    entry->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+                    (entry->Header.AceFlags & INHERIT_ONLY_ACE) == 0 &&
+                    EqualSid(&entry->SidStart, everyone) &&
+                    (entry->Mask & (FILE_WRITE_DATA | GENERIC_WRITE)) != 0;
+        }
+    }
+    LocalFree(descriptor);
+    FreeSid(everyone);
+    return found;
+}
+
 // The file's identity on its volume; 0 when it cannot be opened.
 ULONGLONG fileIndexOf(const char* path)
 {
@@ -188,7 +258,14 @@ bool prepare(FileState state)
     case FileState::Absent: return true;
     case FileState::WideFolder:
         return CreateDirectoryW(wideFolderName, nullptr) && SetCurrentDirectoryW(wideFolderName);
-    case FileState::HardLink: return !hostLinks.empty();  // laid out by the host
+    case FileState::HardLink:
+    case FileState::Pipe: return !hostLinks.empty();  // laid out by the host
+    case FileState::Leftover:
+        writeBytes(name, kept);
+        writeBytes("hsc1A2B.tmp", "4");
+        writeBytes("hscnote.tmp", "note");
+        return true;
+    case FileState::InheritedAccess: return inheritToFiles(".");
     case FileState::OwnAccessList: writeBytes(name, kept); return shareWithEveryone(name);
     case FileState::HeldOpen:
         writeBytes(name, kept);
@@ -229,7 +306,7 @@ const char* realFile(FileState state)
 // For the rows laid out by the host: their folder for the plain write or the save.
 bool enterHostFolder(FileState state, const char* which)
 {
-    const char* row = state == FileState::Link ? "link" : "hardlink";
+    const char* row = state == FileState::Link ? "link" : state == FileState::Pipe ? "pipe" : "hardlink";
     return SetCurrentDirectoryA((hostLinks + "\\" + row + "\\" + which).c_str()) != 0;
 }
 
@@ -254,8 +331,9 @@ int main(int argc, char** argv)
     for (const Row& row : rows) {
         std::string problems;
         // The plain write.
-        const bool hostLink =
-            (row.file == FileState::Link || row.file == FileState::HardLink) && !hostLinks.empty();
+        const bool hostLink = (row.file == FileState::Link || row.file == FileState::HardLink ||
+                               row.file == FileState::Pipe) &&
+                              !hostLinks.empty();
         if (!(hostLink ? enterHostFolder(row.file, "plain") : enterFreshFolder()) ||
             !prepare(row.file)) {
             std::printf("SKIP %s: this system cannot lay it out\n", row.name);
@@ -274,6 +352,12 @@ int main(int argc, char** argv)
         release();
         std::string note;
         const std::string plain = contentOf(realFile(row.file));
+        const std::string plainList = accessListOf(highScoreFileName);
+        if (row.file == FileState::InheritedAccess && !everyoneMayWrite(highScoreFileName)) {
+            std::printf("SKIP %s: this system's new files take no entry from their folder\n",
+                        row.name);
+            continue;
+        }
         if (plain != row.plain) {
             if (row.file == FileState::ReadOnly && plain == raised) {
                 note = " (this system's plain write went through the read-only mark)";
@@ -304,12 +388,17 @@ int main(int argc, char** argv)
             }
         }
         highScore = 345;
+        const DWORD saveStart = GetTickCount();
         saveHighScore();
+        const DWORD saveMs = GetTickCount() - saveStart;
         release();
+        // A save that waits on what stands there holds the game: it must return at once.
+        if (saveMs > 1000) problems += " the save took " + std::to_string(saveMs) + " ms;";
         const std::string saved = contentOf(realFile(row.file));
         if (saved != row.saved) problems += " the save left " + shown(saved) + ";";
         std::set<std::string> expected = before;
         expected.insert(highScoreFileName);
+        expected.erase("hsc1A2B.tmp");  // the save removes what an earlier one left
         if (entriesOf(".") != expected) problems += " the folder's entries changed;";
         // An ordinary file is replaced by a whole new one, never emptied first.
         if (row.file == FileState::Number && fileIndexOf(highScoreFileName) == indexBefore) {
@@ -335,6 +424,10 @@ int main(int argc, char** argv)
         }
         if (row.file == FileState::OwnAccessList && accessListOf(highScoreFileName) != ownList) {
             problems += " the access list was lost;";
+        }
+        if (row.file == FileState::InheritedAccess &&
+            accessListOf(highScoreFileName) != plainList) {
+            problems += " the new file's access list is not the plain write's;";
         }
         if (row.file == FileState::HardLink && contentOf("other") != row.saved) {
             problems += " the other name holds " + shown(contentOf("other")) + ";";
