@@ -152,6 +152,7 @@ FILE* openScoreForReading(const char* name)
     return file;
 }
 
+// Only in the working folder, where the fresh files are made.
 void removeLeftovers(const char* name)
 {
     DIR* entries = opendir(folder);

@@ -213,8 +213,8 @@ void findSaveTarget(const char* name, SaveTarget* target)
     const bool secondName =
         GetFileInformationByHandle(probe, &information) && information.nNumberOfLinks > 1;
     target->kind = GetFileType(probe) != FILE_TYPE_DISK ? TARGET_UNWRITABLE
-                   : secondName                        ? TARGET_IN_PLACE
-                                                       : TARGET_REPLACEABLE;
+                   : secondName                         ? TARGET_IN_PLACE
+                                                        : TARGET_REPLACEABLE;
     CloseHandle(probe);
 }
 

@@ -172,16 +172,16 @@ TEST_F(HighScoreTest, ANewBestIsNotSavedWithoutAnExitCommand)
 // What stands at "Highscore.hsc" before the saving exit; every file there holds 123.
 enum class FileState {
     Absent,
-    Number,          // mode 0640
-    NoPermission,    // mode 0000
-    ReadOnly,        // mode 0444
-    Link,            // a relative link to "synced/score" (0640) in a writable subfolder
-    Directory,       // a directory holding "keep"
-    StrayTemporary,  // "Highscore.hsc" (0640) beside an unrelated "Highscore.hsc.tmp"
-    HardLink,        // "Highscore.hsc" (0640) and "other", two names of one file
-    Acl,             // "Highscore.hsc" (0640) with an ACL entry letting the user daemon read it
-    ForeignLink,     // a link planted by the user daemon to the player's "victim" (0640), in a
-                     // sticky folder everyone may write, as the system's temporary folder
+    Number,            // mode 0640
+    NoPermission,      // mode 0000
+    ReadOnly,          // mode 0444
+    Link,              // a relative link to "synced/score" (0640) in a writable subfolder
+    Directory,         // a directory holding "keep"
+    StrayTemporary,    // "Highscore.hsc" (0640) beside an unrelated "Highscore.hsc.tmp"
+    HardLink,          // "Highscore.hsc" (0640) and "other", two names of one file
+    Acl,               // "Highscore.hsc" (0640) with an ACL entry letting the user daemon read it
+    ForeignLink,       // a link planted by the user daemon to the player's "victim" (0640), in a
+                       // sticky folder everyone may write, as the system's temporary folder
     AbsentDefaultAcl,  // nothing, in a folder whose default ACL lets the user daemon write
     NumberDefaultAcl,  // "Highscore.hsc" (0640, no ACL entry) in such a folder
     Fifo,              // a named pipe nobody reads
@@ -201,11 +201,10 @@ struct SaveCase {
 
 std::string describe(const SaveCase& c)
 {
-    static const char* const files[] = {"Absent",         "Number",   "NoPermission",
-                                        "ReadOnly",       "Link",     "Directory",
-                                        "StrayTemporary", "HardLink", "Acl",
-                                        "ForeignLink",    "AbsentDefaultAcl", "NumberDefaultAcl",
-                                        "Fifo",           "FifoLink"};
+    static const char* const files[] = {
+        "Absent",           "Number",           "NoPermission", "ReadOnly", "Link",
+        "Directory",        "StrayTemporary",   "HardLink",     "Acl",      "ForeignLink",
+        "AbsentDefaultAcl", "NumberDefaultAcl", "Fifo",         "FifoLink"};
     return std::string(files[static_cast<int>(c.file)]) +
            (c.folder == Folder::Writable ? "_WritableFolder" : "_ReadOnlyFolder") +
            (c.player == Player::Root ? "_Root" : "_OrdinaryUser");
@@ -576,8 +575,8 @@ TEST_F(HighScoreTest, APipeNeitherBlocksTheReadNorChangesTheValue)
 {
     ASSERT_EQ(mkfifo("pipe", 0644), 0);
     for (const bool throughLink : {false, true}) {
-        ASSERT_EQ(throughLink ? symlink("pipe", highScoreFileName) : mkfifo(highScoreFileName, 0644),
-                  0);
+        ASSERT_EQ(
+            throughLink ? symlink("pipe", highScoreFileName) : mkfifo(highScoreFileName, 0644), 0);
         const int result = inChild(false, [] {
             highScore = 7;
             loadHighScore();

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // save_fault_test.cpp: the best score under faults in the middle of a save - a failing call
 // (a full disk or quota, a refused mode, a read-only file system, a file that cannot be
-// replaced) and a kill at every step. The file calls the save makes are wrapped at link time (-Wl,--wrap), so each can be
-// failed or killed on its own.
+// replaced) and a kill at every step. The file calls the save makes are wrapped at link time
+// (-Wl,--wrap), so each can be failed or killed on its own.
 #include "rules_support.h"
 
 #include <fcntl.h>
@@ -431,7 +431,8 @@ int onSmallTmpfs(const std::string& folder, Body body, const std::string& option
     if (child == 0) {
         if (unshare(CLONE_NEWNS) != 0 ||
             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=64k,mode=0755" + options).c_str()) != 0 ||
+            mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=64k,mode=0755" + options).c_str()) !=
+                0 ||
             chdir(folder.c_str()) != 0) {
             _exit(77);
         }

@@ -11,8 +11,9 @@
 // the script lays out the link row itself as a host symbolic link, twice, in
 // HOST_FOLDER\link\plain and HOST_FOLDER\link\save, and checks afterwards that the links are
 // still links. The hard-link row's two names ("Highscore.hsc" and "other") are made by the
-// host too, in HOST_FOLDER\hardlink, and so is the pipe row's named pipe, in HOST_FOLDER\pipe. Wine run as root also lets the plain write through a
-// read-only file, which Windows refuses; that row says so and is judged by the save alone.
+// host too, in HOST_FOLDER\hardlink, and so is the pipe row's named pipe, in
+// HOST_FOLDER\pipe. Wine run as root also lets the plain write through a read-only file, which
+// Windows refuses; that row says so and is judged by the save alone.
 #include <aclapi.h>
 #include <windows.h>
 
@@ -32,13 +33,13 @@ enum class FileState {
     Link,
     Directory,
     StrayTemporary,
-    WideFolder,     // absent, in a folder named in Cyrillic and CJK letters; saved twice
-    HeldOpen,       // a number, held open by another handle sharing reading and writing only
-    HardLink,       // a number under two names, "Highscore.hsc" and "other" (made by the host)
-    OwnAccessList,  // a number whose access list is its own: everyone may write it
-    Pipe,           // a host's named pipe nobody reads (made by the host)
-    Leftover,       // a number beside "hsc1A2B.tmp", what a save killed before its move leaves,
-                    // and "hscnote.tmp", a file of another name
+    WideFolder,       // absent, in a folder named in Cyrillic and CJK letters; saved twice
+    HeldOpen,         // a number, held open by another handle sharing reading and writing only
+    HardLink,         // a number under two names, "Highscore.hsc" and "other" (made by the host)
+    OwnAccessList,    // a number whose access list is its own: everyone may write it
+    Pipe,             // a host's named pipe nobody reads (made by the host)
+    Leftover,         // a number beside "hsc1A2B.tmp", what a save killed before its move leaves,
+                      // and "hscnote.tmp", a file of another name
     InheritedAccess,  // absent, in a folder whose access list gives new files an entry:
                       // everyone may write them
 };
@@ -93,7 +94,7 @@ std::string contentOf(const char* path)
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? "<missing>"
-                                                                               : "<no file>";
+                                                                              : "<no file>";
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "<directory>";
     FILE* file = std::fopen(path, "rb");
@@ -189,10 +190,10 @@ bool inheritToFiles(const char* folder)
     access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
     access.Trustee.ptstrName = static_cast<LPSTR>(everyone);
     PACL list = nullptr;
-    done = done && SetEntriesInAclA(1, &access, old, &list) == ERROR_SUCCESS &&
-           SetNamedSecurityInfoA(const_cast<char*>(folder), SE_FILE_OBJECT,
-                                 DACL_SECURITY_INFORMATION, nullptr, nullptr, list,
-                                 nullptr) == ERROR_SUCCESS;
+    done =
+        done && SetEntriesInAclA(1, &access, old, &list) == ERROR_SUCCESS &&
+        SetNamedSecurityInfoA(const_cast<char*>(folder), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, list, nullptr) == ERROR_SUCCESS;
     LocalFree(list);
     LocalFree(descriptor);
     FreeSid(everyone);
@@ -306,7 +307,9 @@ const char* realFile(FileState state)
 // For the rows laid out by the host: their folder for the plain write or the save.
 bool enterHostFolder(FileState state, const char* which)
 {
-    const char* row = state == FileState::Link ? "link" : state == FileState::Pipe ? "pipe" : "hardlink";
+    const char* row = state == FileState::Link   ? "link"
+                      : state == FileState::Pipe ? "pipe"
+                                                 : "hardlink";
     return SetCurrentDirectoryA((hostLinks + "\\" + row + "\\" + which).c_str()) != 0;
 }
 
