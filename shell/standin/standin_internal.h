@@ -94,8 +94,8 @@ struct StandinFullScreen {
 const StandinFullScreen* standinFullScreen();
 // Takes every SDL full-screen window out of full screen, which gives the desktop's mode back.
 void standinLeaveFullScreen();
-// A window over the switched monitor lost the focus, was minimised or was restored: out of the
-// way with the desktop's mode, or back over the monitor switched again.
+// A window over the switched monitor lost the focus, was minimised (or destroyed) or was
+// restored: out of the way with the desktop's mode, or back over the monitor switched again.
 void standinFullScreenFocusLost(StandinWindow* window);
 void standinFullScreenMinimised(StandinWindow* window);
 void standinFullScreenRestored(StandinWindow* window);

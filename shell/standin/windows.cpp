@@ -268,6 +268,7 @@ BOOL DestroyWindow(HWND handle)
     window = standinFindWindow(handle);  // the procedure may have destroyed it itself
     if (window == nullptr) return TRUE;
     standinDetachContexts(window);
+    standinFullScreenMinimised(window);  // a window over the switched monitor takes the mode along
     windows.erase(std::find(windows.begin(), windows.end(), window));
     SDL_DestroyWindow(window->sdl);
     standinDropMessages(handle);
