@@ -63,8 +63,15 @@ void translateWindowEvent(const SDL_WindowEvent& event)
     StandinWindow* window = standinWindowFromSdlId(event.windowID);
     if (window == nullptr) return;
     switch (event.event) {
-    case SDL_WINDOWEVENT_MINIMIZED: sendSize(window, SIZE_MINIMIZED); break;
-    case SDL_WINDOWEVENT_RESTORED: sendSize(window, SIZE_RESTORED); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        standinFullScreenMinimised(window);
+        sendSize(window, SIZE_MINIMIZED);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        standinFullScreenRestored(window);
+        sendSize(window, SIZE_RESTORED);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: standinFullScreenFocusLost(window); break;
     case SDL_WINDOWEVENT_MAXIMIZED: sendSize(window, SIZE_MAXIMIZED); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
         Uint32 flags = SDL_GetWindowFlags(window->sdl);

@@ -10,7 +10,7 @@
 namespace {
 
 bool fullScreenActive = false;  // a ChangeDisplaySettingsA switch is in force
-SDL_DisplayMode fullScreenMode;
+StandinFullScreen fullScreen;   // and what it switched
 int cursorCount = 0;  // the cursor is shown while this is >= 0
 int iconRecord;       // the address is the icon's handle
 SDL_Surface* iconSurface = nullptr;
@@ -66,7 +66,8 @@ bool standinEnsureVideo()
     // One close request per click: SDL_QUIT only for termination signals.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A full-screen window that loses the focus (Alt+Tab, another window raised) is minimised
-    // and the desktop's mode comes back; restored, it switches again.
+    // and the desktop's mode comes back; restored, it switches again. SDL does it for its own
+    // full-screen windows; the stand-in for those over a monitor it switched.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     catchHangUp();
@@ -75,11 +76,9 @@ bool standinEnsureVideo()
     return true;
 }
 
-bool standinFullScreenMode(SDL_DisplayMode* mode)
+const StandinFullScreen* standinFullScreen()
 {
-    if (!fullScreenActive) return false;
-    *mode = fullScreenMode;
-    return true;
+    return fullScreenActive ? &fullScreen : nullptr;
 }
 
 // ---------------------------------------------------------------- message boxes
@@ -122,10 +121,11 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type)
 
 // ---------------------------------------------------------------- display mode and cursor
 
-// A full-screen request switches the display at once, and succeeds only when the display then
-// runs the mode (on XWayland, which switches per program, runs it for this program). SDL keeps
-// it from then on: a pop-up window made after it is shown full-screen (CreateWindowExA), and
-// the desktop's mode comes back when that window goes, is minimised or leaves full screen.
+// A full-screen request switches the primary monitor at once, and succeeds only when it then
+// runs the mode (on XWayland, which switches per program, runs it for this program). A pop-up
+// window made after it covers that monitor (CreateWindowExA); minimised or out of the focus it
+// gives the desktop its mode back, restored it switches again. Without XRandR, SDL switches
+// when the pop-up shows and gives the mode back when it goes.
 LONG ChangeDisplaySettingsA(DEVMODEA* request, DWORD)
 {
     if (request == nullptr) {
@@ -137,19 +137,64 @@ LONG ChangeDisplaySettingsA(DEVMODEA* request, DWORD)
         return DISP_CHANGE_SUCCESSFUL;
     }
     if (!standinEnsureVideo()) return DISP_CHANGE_FAILED;
-    // The first mode of that size and depth, whatever its refresh rate (SDL lists the
-    // fastest first).
+    // A size the request leaves out is the desktop's.
+    SDL_DisplayMode desktop{};
+    SDL_GetDesktopDisplayMode(0, &desktop);
+    DWORD fields = request->dmFields;
+    int width = (fields & DM_PELSWIDTH) ? static_cast<int>(request->dmPelsWidth) : desktop.w;
+    int height = (fields & DM_PELSHEIGHT) ? static_cast<int>(request->dmPelsHeight) : desktop.h;
+    int bits = (fields & DM_BITSPERPEL) ? static_cast<int>(request->dmBitsPerPel) : 0;
+    SDL_Point corner{0, 0};
+    switch (standinSwitchDisplay(width, height, bits, &corner)) {
+    case StandinSwitch::Done:
+        fullScreen = StandinFullScreen{{corner.x, corner.y, width, height}, false, {}};
+        fullScreenActive = true;
+        return DISP_CHANGE_SUCCESSFUL;
+    case StandinSwitch::Refused: return DISP_CHANGE_FAILED;
+    case StandinSwitch::NoMode: return DISP_CHANGE_BADMODE;
+    case StandinSwitch::NotX: break;
+    }
+    // SDL switches: the first mode of that size and depth, whatever its refresh rate (SDL lists
+    // the fastest first).
     SDL_DisplayMode mode;
     for (int i = 0; i < SDL_GetNumDisplayModes(0); ++i) {
         if (SDL_GetDisplayMode(0, i, &mode) == 0 && sizeMatches(mode, *request) &&
             depthMatches(mode, *request)) {
-            if (standinSwitchDisplay(mode) == StandinSwitch::Refused) return DISP_CHANGE_FAILED;
-            fullScreenMode = mode;
+            fullScreen = StandinFullScreen{{0, 0, mode.w, mode.h}, true, mode};
             fullScreenActive = true;
             return DISP_CHANGE_SUCCESSFUL;
         }
     }
     return DISP_CHANGE_BADMODE;
+}
+
+void standinFullScreenFocusLost(StandinWindow* window)
+{
+    if (!window->coversMonitor || !fullScreenActive ||
+        (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED)) {
+        return;
+    }
+    SDL_MinimizeWindow(window->sdl);
+    standinRestoreDesktopMode();
+}
+
+void standinFullScreenMinimised(StandinWindow* window)
+{
+    if (window->coversMonitor) standinRestoreDesktopMode();
+}
+
+void standinFullScreenRestored(StandinWindow* window)
+{
+    if (!window->coversMonitor || !fullScreenActive) return;
+    SDL_Point corner;
+    if (standinSwitchDisplay(fullScreen.monitor.w, fullScreen.monitor.h, 0, &corner) !=
+        StandinSwitch::Done) {
+        return;  // the desktop keeps its mode; the window stays where it is
+    }
+    fullScreen.monitor.x = corner.x;
+    fullScreen.monitor.y = corner.y;
+    SDL_SetWindowPosition(window->sdl, corner.x, corner.y);
+    SDL_RaiseWindow(window->sdl);
 }
 
 int ShowCursor(BOOL show)

@@ -36,6 +36,7 @@ struct StandinWindow {
     int pixelFormat;                      // 0 until SetPixelFormat
     PIXELFORMATDESCRIPTOR chosenRequest;  // the request ChoosePixelFormat saw last
     StandinGlSizes glSizes;               // what the SDL window was created with
+    bool coversMonitor;                   // a full-screen pop-up over the switched monitor
 };
 
 struct StandinContext {
@@ -83,26 +84,41 @@ bool standinReadRemoteMessage(const SDL_Event& event, HWND* window, UINT* messag
 // The X window id of an SDL window (0 when it is not an X window).
 unsigned long standinXWindowOf(SDL_Window* window);
 
-// The display mode a successful ChangeDisplaySettingsA put in force, for pop-up windows.
-bool standinFullScreenMode(SDL_DisplayMode* mode);
-// Takes every full-screen window out of full screen, which gives the desktop's mode back.
+// The full screen a successful ChangeDisplaySettingsA put in force, for pop-up windows; null
+// while none is.
+struct StandinFullScreen {
+    SDL_Rect monitor;      // the switched monitor on the screen, which a pop-up window covers
+    bool sdlSwitches;      // no XRandR under SDL: SDL switches, for an SDL full-screen window,
+    SDL_DisplayMode mode;  // to this mode of its display 0
+};
+const StandinFullScreen* standinFullScreen();
+// Takes every SDL full-screen window out of full screen, which gives the desktop's mode back.
 void standinLeaveFullScreen();
+// A window over the switched monitor lost the focus, was minimised (or destroyed) or was
+// restored: out of the way with the desktop's mode, or back over the monitor switched again.
+void standinFullScreenFocusLost(StandinWindow* window);
+void standinFullScreenMinimised(StandinWindow* window);
+void standinFullScreenRestored(StandinWindow* window);
 
 // The display-mode watcher: started first thing in main, while the process is one thread
 // (display_mode.cpp). Without it the stand-in works the same, only a crash keeps the mode.
 void standinStartDisplayWatcher();
-// What a switch of the display to an SDL mode of display 0 came to.
+// What a switch of the primary monitor came to.
 enum class StandinSwitch {
-    Done,     // the display runs that size now (XWayland: for this program)
+    Done,     // the monitor runs that size now (XWayland: for this program)
     Refused,  // the display would not run it
+    NoMode,   // the monitor offers no mode of that size and depth
     NotX,     // no X server with XRandR 1.2 under SDL: SDL alone switches, at the window's show
 };
-// Switches the display's CRTC to the mode through XRandR and reads back what it runs; the
+// Switches the primary monitor's CRTC to a mode of width x height through XRandR and reads back
+// what it runs, on SDL's own connection; the monitor's corner on the screen in `corner`. The
 // watcher learns the desktop's mode before.
-StandinSwitch standinSwitchDisplay(const SDL_DisplayMode& mode);
-// Gives the desktop its mode back where the display still runs the game's size after the
-// stand-in's own switch.
+StandinSwitch standinSwitchDisplay(int width, int height, int bitsPerPixel, SDL_Point* corner);
+// Gives the desktop its mode back on every CRTC the stand-in switched that still runs the
+// game's size.
 void standinRestoreDesktopMode();
+// Where the screen coordinates of windows start: the primary monitor's corner, as on Windows.
+SDL_Point standinScreenOrigin();
 
 // The class icon: the handle LoadImageA gives for icon 101, and its SDL surface.
 HICON standinIconHandle();

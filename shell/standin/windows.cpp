@@ -102,6 +102,7 @@ StandinWindow* standinFirstWindow()
 
 void standinLeaveFullScreen()
 {
+    // Only SDL's own full-screen windows: those over a monitor the stand-in switched stay put.
     for (auto* w : windows) {
         if (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(w->sdl, 0);
     }
@@ -193,22 +194,25 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         clientWidth -= 2 * STANDIN_FRAME_SIDE;
         clientHeight -= STANDIN_FRAME_TOP + STANDIN_FRAME_SIDE;
     }
+    // Screen coordinates start at the primary monitor's corner, as on Windows; a pop-up made
+    // while the display is switched lies over the switched monitor.
     Uint32 flags = sdlFlags(style, exStyle);
-    SDL_DisplayMode mode;
-    bool fullScreen = (style & WS_POPUP) && standinFullScreenMode(&mode);
-    if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN;
+    const StandinFullScreen* full = (style & WS_POPUP) ? standinFullScreen() : nullptr;
+    SDL_Point origin = full ? SDL_Point{full->monitor.x, full->monitor.y} : standinScreenOrigin();
+    if (full && full->sdlSwitches) flags |= SDL_WINDOW_FULLSCREEN;
 
     auto* window = new StandinWindow();
     window->procedure = c->procedure;
     window->style = style;
     window->exStyle = exStyle;
-    if (!makeSdlWindow(window, windowName, x, y, clientWidth, clientHeight, flags,
-                       standinDefaultGlSizes())) {
+    window->coversMonitor = full && !full->sdlSwitches;
+    if (!makeSdlWindow(window, windowName, origin.x + x, origin.y + y, clientWidth, clientHeight,
+                       flags, standinDefaultGlSizes())) {
         delete window;
-        if (fullScreen) standinRestoreDesktopMode();
+        if (full) standinRestoreDesktopMode();
         return nullptr;
     }
-    if (fullScreen) SDL_SetWindowDisplayMode(window->sdl, &mode);
+    if (full && full->sdlSwitches) SDL_SetWindowDisplayMode(window->sdl, &full->mode);
     if (c->icon != nullptr && c->icon == standinIconHandle()) {
         if (SDL_Surface* s = standinIconSurface()) SDL_SetWindowIcon(window->sdl, s);
     }
@@ -231,7 +235,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (standinSend(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         DestroyWindow(handle);
         // The switch was for this window: without it the desktop has its mode back.
-        if (fullScreen) standinRestoreDesktopMode();
+        if (full) standinRestoreDesktopMode();
         return nullptr;
     }
     return handle;
@@ -264,6 +268,7 @@ BOOL DestroyWindow(HWND handle)
     window = standinFindWindow(handle);  // the procedure may have destroyed it itself
     if (window == nullptr) return TRUE;
     standinDetachContexts(window);
+    standinFullScreenMinimised(window);  // a window over the switched monitor takes the mode along
     windows.erase(std::find(windows.begin(), windows.end(), window));
     SDL_DestroyWindow(window->sdl);
     standinDropMessages(handle);

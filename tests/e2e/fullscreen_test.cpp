@@ -9,14 +9,18 @@
 
 #include <X11/keysym.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace {
@@ -112,10 +116,41 @@ bool deadly(WayOut way)
            way == WayOut::Quit;
 }
 
+// What else holds while the game dies.
+enum class Setting {
+    Plain,
+    // The game forked a child without exec (as SDL's message box does) that holds a copy of
+    // the watcher's socket for 4 s after the game's death.
+    ForkedChild,
+    // The game inherited SIGALRM ignored, and the X server is stopped when the game dies and
+    // started again only after the watcher's 10 s limit: the watcher gives up then, as its
+    // limit says, instead of waiting for the server for good.
+    AlarmIgnoredServerStopped,
+};
+
 struct WayOutCase {
     WayOut way;
     const char* name;
+    Setting setting = Setting::Plain;
 };
+
+// The name a process goes by ("snake-display" for the display watcher).
+std::string processName(pid_t pid)
+{
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// The game's display watcher among its children, or 0.
+pid_t watcherOf(pid_t game)
+{
+    for (pid_t child : childrenOf(game)) {
+        if (processName(child) == "snake-display") return child;
+    }
+    return 0;
+}
 
 // Plays each case on the switching display with openbox: Yes, the display at 800 x 600 under
 // the game (the first case also checks the window and the picture), then that way out, and the
@@ -136,7 +171,22 @@ void FullScreenWaysOut::playAndLeave(std::initializer_list<WayOutCase> cases)
     bool first = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(launch(c.name));
+        // The game inherits the environment and the ignored signals of this process.
+        struct sigaction alarmBefore {};
+        sigaction(SIGALRM, nullptr, &alarmBefore);
+        if (c.setting == Setting::ForkedChild) {
+#ifdef FORKED_CHILD_LIBRARY
+            setenv("LD_PRELOAD", FORKED_CHILD_LIBRARY, 1);
+#else
+            std::printf("[ skipped  ] %s: no preloading in the sanitized build\n", c.name);
+            continue;
+#endif
+        }
+        if (c.setting == Setting::AlarmIgnoredServerStopped) signal(SIGALRM, SIG_IGN);
+        launch(c.name);
+        unsetenv("LD_PRELOAD");
+        sigaction(SIGALRM, &alarmBefore, nullptr);
+        if (HasFatalFailure()) return;
         ASSERT_NO_FATAL_FAILURE(answerStartQuestion(true));
         ASSERT_NE(waitForGameWindow(), 0u);
         Shot menu;
@@ -152,10 +202,13 @@ void FullScreenWaysOut::playAndLeave(std::initializer_list<WayOutCase> cases)
             first = false;
         }
 
-        // The game's processes: itself and its display watcher.
-        std::vector<pid_t> processes = childrenOf(game().pid());
-        EXPECT_EQ(processes.size(), 1u) << "the game runs no display watcher";
-        processes.push_back(game().pid());
+        // The game's processes: itself and its display watcher (and the child it forked).
+        EXPECT_EQ(childrenOf(game().pid()).size(), c.setting == Setting::ForkedChild ? 2u : 1u);
+        pid_t watcher = watcherOf(game().pid());
+        ASSERT_NE(watcher, 0) << "the game runs no display watcher";
+        std::vector<pid_t> processes{watcher, game().pid()};
+        std::vector<pid_t> forked = childrenOf(game().pid());
+        forked.erase(std::remove(forked.begin(), forked.end(), watcher), forked.end());
 
         int code = -1;
         auto died = std::chrono::steady_clock::now();
@@ -176,13 +229,25 @@ void FullScreenWaysOut::playAndLeave(std::initializer_list<WayOutCase> cases)
             code = holdKeyUntilExit(XK_2);
             break;
         default:
+            if (c.setting == Setting::AlarmIgnoredServerStopped) {
+                ASSERT_EQ(::kill(server.pid(), SIGSTOP), 0);
+            }
             died = std::chrono::steady_clock::now();
             ASSERT_EQ(::kill(game().pid(), signalOf(c.way)), 0);
             code = waitForExit();
             break;
         }
         auto ended = std::chrono::steady_clock::now();
-        if (deadly(c.way)) {
+        if (c.setting == Setting::AlarmIgnoredServerStopped) {
+            // Nothing of this test may ask the stopped server anything meanwhile.
+            bool gaveUp = waitFor([&] { return !processRuns(watcher); }, 12000);
+            ::kill(server.pid(), SIGCONT);
+            EXPECT_EQ(code, 128 + signalOf(c.way));
+            EXPECT_TRUE(gaveUp) << "the watcher still waits for the stopped server after 12 s";
+            // The watcher gave up: the player sets the desktop's mode back himself.
+            ASSERT_TRUE(waitForDisplayMode("800x600")) << displayMode();
+            ASSERT_TRUE(setOutputMode(x.display(), 1024, 768));
+        } else if (deadly(c.way)) {
             EXPECT_EQ(code, 128 + signalOf(c.way));
             EXPECT_TRUE(waitForDisplayMode("1024x768", 2000))
                 << "2 s after the " << c.name << " the display runs " << displayMode();
@@ -209,6 +274,12 @@ void FullScreenWaysOut::playAndLeave(std::initializer_list<WayOutCase> cases)
                                         std::chrono::steady_clock::now() - ended)
                                         .count()));
         EXPECT_TRUE(gone) << "a process of the game still runs 1 s after its end";
+        // The forked child holds the game's X connection, and so its window, until it ends.
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return std::none_of(forked.begin(), forked.end(), processRuns);
+            },
+            6000));
     }
 }
 
@@ -237,7 +308,10 @@ TEST_F(FullScreenWaysOut, ACrashOrKillInFullScreenGivesTheDesktopModeBack)
     playAndLeave({{WayOut::Kill, "sigkill"},
                   {WayOut::Segv, "sigsegv"},
                   {WayOut::Abort, "sigabrt"},
-                  {WayOut::Quit, "sigquit"}});
+                  {WayOut::Quit, "sigquit"},
+                  {WayOut::Kill, "sigkill-with-a-forked-child", Setting::ForkedChild},
+                  {WayOut::Kill, "sigkill-alarm-ignored-server-stopped",
+                   Setting::AlarmIgnoredServerStopped}});
     if (sanitizer) {
         setenv("ASAN_OPTIONS", before.c_str(), 1);
     } else {
@@ -263,6 +337,50 @@ TEST_F(FullScreen, AModeThePlayerChoseWhileTheGameRanStaysAfterItIsKilled)
     EXPECT_TRUE(waitFor([&] { return !processRuns(watcher[0]); }, 2000))
         << "the watcher still runs";
     EXPECT_EQ(displayMode(), "640x480");
+}
+
+// The watcher keeps nothing of the game's open but its socket and the game's process
+// descriptor, also what the game inherited past descriptor 1024, and the game reaps it should
+// it end first; the game then still gives the desktop its mode back itself.
+TEST_F(FullScreen, TheWatcherHoldsOnlyItsOwnDescriptorsAndIsReapedShouldItEndFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(startModeDisplay(SWITCHING_DISPLAY));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    const int inherited = 1500;
+    int file = open("/dev/null", O_RDONLY);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(dup2(file, inherited), inherited);
+    close(file);
+    launchFullScreen();
+    close(inherited);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitForDisplayMode("800x600")) << displayMode();
+    pid_t watcher = watcherOf(game().pid());
+    ASSERT_NE(watcher, 0) << "the game runs no display watcher";
+
+    std::vector<int> open;
+    DIR* fds = opendir(("/proc/" + std::to_string(watcher) + "/fd").c_str());
+    ASSERT_NE(fds, nullptr);
+    while (dirent* entry = readdir(fds)) {
+        if (entry->d_name[0] != '.') open.push_back(std::atoi(entry->d_name));
+    }
+    closedir(fds);
+    std::sort(open.begin(), open.end());
+    ASSERT_GE(open.size(), 3u);
+    EXPECT_EQ(std::vector<int>(open.begin(), open.begin() + 3), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(open.size(), 5u) << "beside the standard three, the watcher holds "
+                               << open.size() - 3 << " descriptors, not its two";
+    EXPECT_EQ(std::count(open.begin(), open.end(), inherited), 0)
+        << "the watcher holds descriptor " << inherited;
+
+    ASSERT_EQ(::kill(watcher, SIGKILL), 0);
+    EXPECT_TRUE(waitFor([&] { return access(("/proc/" + std::to_string(watcher)).c_str(), F_OK) != 0; },
+                        2000))
+        << "the watcher stays a zombie while the game runs";
+    x.closeAsWindowManager(gameWindow);
+    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_TRUE(waitForDisplayMode("1024x768")) << displayMode();
 }
 
 // The player's desktop runs 640 x 480 on a screen of that size: the display lists 800 x 600 but

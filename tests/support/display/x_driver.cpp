@@ -279,13 +279,17 @@ bool XDriver::screenshot(Window window, Shot* out)
         return false;
     }
     // Only the part on the screen can be read: a window reaching past the screen's right or
-    // bottom edge is read up to it.
+    // bottom edge is read up to it. The screen's size is the root window's now (Xlib's own
+    // record keeps the size it had when the driver connected).
     int left = 0, top = 0;
-    Window child;
+    Window child, root;
     XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &left, &top, &child);
-    int width = std::min(attributes.width, DisplayWidth(display_, DefaultScreen(display_)) - left);
-    int height =
-        std::min(attributes.height, DisplayHeight(display_, DefaultScreen(display_)) - top);
+    int rootX, rootY;
+    unsigned screenWidth = 0, screenHeight = 0, border, depth;
+    XGetGeometry(display_, DefaultRootWindow(display_), &root, &rootX, &rootY, &screenWidth,
+                 &screenHeight, &border, &depth);
+    int width = std::min(attributes.width, static_cast<int>(screenWidth) - left);
+    int height = std::min(attributes.height, static_cast<int>(screenHeight) - top);
     if (left < 0 || top < 0 || width <= 0 || height <= 0) return false;
     XImage* image = XGetImage(display_, window, 0, 0, width, height, AllPlanes, ZPixmap);
     if (image == nullptr) return false;
@@ -385,11 +389,20 @@ bool XDriver::frameGeometry(Window window, WindowGeometry* out)
     return geometry(outer, out);
 }
 
-Window XDriver::openOtherWindow(const std::string& title)
+Window XDriver::openOtherWindow(const std::string& title, int left, int top)
 {
     Window root = DefaultRootWindow(display_);
-    Window other = XCreateSimpleWindow(display_, root, 100, 100, 300, 200, 0, 0, 0xFFFFFF);
+    bool placed = left >= 0 && top >= 0;
+    Window other = XCreateSimpleWindow(display_, root, placed ? left : 100, placed ? top : 100,
+                                       300, 200, 0, 0, 0xFFFFFF);
     XStoreName(display_, other, title.c_str());
+    if (placed) {  // the place the user chose, which a manager keeps
+        XSizeHints hints{};
+        hints.flags = USPosition;
+        hints.x = left;
+        hints.y = top;
+        XSetWMNormalHints(display_, other, &hints);
+    }
     XMapWindow(display_, other);
     XSync(display_, False);
     // A manager drops an activation request for a window it does not manage yet, and a busy

@@ -85,8 +85,9 @@ public:
     // window itself when it has none): its place and size.
     bool frameGeometry(XWindow window, WindowGeometry* out);
     // Opens a window of another program with this title, maps it and asks the window manager
-    // to make it the active one (as a click on it or Alt+Tab would); closeWindow ends it.
-    XWindow openOtherWindow(const std::string& title);
+    // to make it the active one (as a click on it or Alt+Tab would); closeWindow ends it. Given
+    // a place (left, top), the window is put there, else where the manager puts it.
+    XWindow openOtherWindow(const std::string& title, int left = -1, int top = -1);
     // The window that has the keyboard focus (0 when none, or pointer root).
     XWindow inputFocus();
     // The window the window manager has made the active one (_NET_ACTIVE_WINDOW), 0 when none.

@@ -283,3 +283,43 @@ bool setScreenSize(_XDisplay* display, int width, int height)
                  &border, &depth);
     return static_cast<int>(rootWidth) == width && static_cast<int>(rootHeight) == height;
 }
+
+std::vector<Monitor> monitors(_XDisplay* display)
+{
+    std::vector<Monitor> found;
+    Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    if (resources == nullptr) return found;
+    RROutput primary = XRRGetOutputPrimary(display, root);
+    for (int i = 0; i < resources->noutput; ++i) {
+        XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+        if (output == nullptr) continue;
+        XRRCrtcInfo* crtc =
+            output->crtc != 0 ? XRRGetCrtcInfo(display, resources, output->crtc) : nullptr;
+        if (crtc != nullptr && crtc->mode != 0) {
+            Monitor m;
+            m.output = output->name;
+            m.width = static_cast<int>(crtc->width);
+            m.height = static_cast<int>(crtc->height);
+            m.x = crtc->x;
+            m.y = crtc->y;
+            m.primary = resources->outputs[i] == primary;
+            found.push_back(m);
+        }
+        if (crtc != nullptr) XRRFreeCrtcInfo(crtc);
+        XRRFreeOutputInfo(output);
+    }
+    XRRFreeScreenResources(resources);
+    return found;
+}
+
+std::string describe(const std::vector<Monitor>& monitors)
+{
+    std::string text;
+    for (const Monitor& m : monitors) {
+        if (!text.empty()) text += ", ";
+        text += m.output + ' ' + std::to_string(m.width) + 'x' + std::to_string(m.height) + '+' +
+                std::to_string(m.x) + '+' + std::to_string(m.y) + (m.primary ? " primary" : "");
+    }
+    return text.empty() ? "no monitor" : text;
+}

@@ -68,3 +68,16 @@ bool outputMode(_XDisplay* display, int* width, int* height);
 bool setOutputMode(_XDisplay* display, int width, int height);
 // Sets the screen's size, as `xrandr --fb WxH` does; false when the server did not take it.
 bool setScreenSize(_XDisplay* display, int width, int height);
+
+// A monitor as XRandR shows it: its output, the size it runs, its place on the screen, and
+// whether X names it the primary one.
+struct Monitor {
+    std::string output;
+    int width = 0, height = 0;
+    int x = 0, y = 0;
+    bool primary = false;
+};
+// The monitors that run a mode, in the order of the screen's outputs.
+std::vector<Monitor> monitors(_XDisplay* display);
+// The monitors as xrandr names them: "DUMMY1 1024x768+0+0, DUMMY0 800x600+1024+0 primary".
+std::string describe(const std::vector<Monitor>& monitors);
