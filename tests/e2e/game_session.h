@@ -122,6 +122,13 @@ protected:
     int waitForExit(int timeoutMs = 10000);
     std::string scorePath() const { return player->scorePath(); }
 
+    // A second player on the same display and in the same folders, for another program (the
+    // Windows layer's Linux program beside the Windows one).
+    std::unique_ptr<OutsidePlayer> playerFor(GameTarget& other)
+    {
+        return std::make_unique<OutsidePlayer>(other, x, workDir, outDir);
+    }
+
     XServer server;
     XDriver x;
     std::unique_ptr<GameTarget> target;
