@@ -793,19 +793,18 @@ int openReplay(const char* path, std::string* message)
 
     // Every record checked before any is played: damage is told before a window opens.
     Decoder check(&bytes);
-    Record* r = new Record;
+    Record r;
     bool first = true;
     Decoder::Step s;
-    while ((s = check.next(r)) == Decoder::GOT) {
-        if (first && r->tag != TAG_START) {
+    while ((s = check.next(&r)) == Decoder::GOT) {
+        if (first && r.tag != TAG_START) {
             s = Decoder::DAMAGED;
             check.where = headerSize;
             break;
         }
-        if (first) replay.firstFullScreen = r->fullScreen;
+        if (first) replay.firstFullScreen = r.fullScreen;
         first = false;
     }
-    delete r;
     if (s == Decoder::DAMAGED) {
         *message = name + "not a journal of this game (damaged at byte " +
                    std::to_string(check.where) + ")";

@@ -6,6 +6,9 @@
 #include "game/journal.h"
 #include "scripted_games.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
@@ -293,6 +296,45 @@ TEST_F(JournalTest, NoDamageCrashesOrHangsTheReplay)
         if (openReplay("flip.sj", &message) == REPLAY_MATCHES) replayFast();
         closeReplay();
     }
+}
+
+// A full disk in the middle of a game: the recording stops with its word on the standard error,
+// the game plays on to its end, and what was written replays up to its cut.
+TEST_F(JournalTest, AFullDiskStopsTheRecordingAndTheGameGoesOn)
+{
+    // The file may grow to 2000 bytes: the level-3 game writes some 3600.
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit limit, saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    limit = saved;
+    limit.rlim_cur = 2000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+
+    std::string message;
+    const bool started = startRecording(journalName.c_str(), &message);
+    ::testing::internal::CaptureStderr();
+    std::vector<uint64_t> seen;
+    digests = &seen;
+    const bool reached = playScriptedGame(GAME_LEVEL3_DONE, recordingHooks(notingHooks()), false);
+    finishRecording();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    ASSERT_TRUE(started) << message;
+    EXPECT_TRUE(reached) << "the game did not go on to the level-complete screen of level 3";
+    EXPECT_NE(said.find("the journal \"game.sj\" cannot be written"), std::string::npos) << said;
+    EXPECT_NE(said.find("the game goes on without it"), std::string::npos) << said;
+    EXPECT_EQ(said.find("cannot be written", said.find("cannot be written") + 1), std::string::npos)
+        << "told more than once: " << said;
+
+    resetRulesGlobals();
+    ASSERT_EQ(openReplay(journalName.c_str(), &message), REPLAY_MATCHES) << message;
+    EXPECT_EQ(replayFast(), REPLAY_BAD_JOURNAL);
+    EXPECT_NE(replayReport().find("the journal was cut short after update"), std::string::npos)
+        << replayReport();
 }
 
 // A folder cannot be a journal: the recording says so and the game is not stopped by it.
