@@ -126,6 +126,41 @@ TEST_F(Journal, AJournalOfTheRulesHarnessShowsTheLevelCompleteScreenOfLevel3)
     EXPECT_EQ(score, "777");
 }
 
+// A screen-mode switch is a new start-up in the journal: the replay re-creates its window in the
+// recorded mode where the recorded game did, and still matches.
+TEST_F(Journal, AReplayRecreatesTheWindowWhereTheRecordedGameSwitchedItsMode)
+{
+    // On an 800 x 600 display the game can run full-screen and windowed.
+    ASSERT_NO_FATAL_FAILURE(startDisplay(800, 600));
+    ASSERT_NO_FATAL_FAILURE(launchWith({"--record", "switch.sj"}, "record"));
+    ASSERT_NO_FATAL_FAILURE(answerStartQuestion(false));
+    XWindow windowed = waitForGameWindow();
+    ASSERT_NE(windowed, 0u);
+    ASSERT_TRUE(waitForScreen(GameScreen::SkillMenu, 15000, "record-menu"));
+    ASSERT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "record-running"));
+    switchScreenMode();
+    ASSERT_NE(waitForGameWindow(15000, windowed), 0u) << "no new window after the switch";
+    ASSERT_TRUE(waitForScreen(GameScreen::SkillMenu, 15000, "record-full-screen-menu"));
+    ASSERT_TRUE(fullScreenWindow()) << "the switch did not go full screen";
+    ASSERT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "record-running-again"));
+    closeGame();
+    EXPECT_EQ(waitForExit(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(launchWith({"--replay", "switch.sj"}, "replay"));
+    const XWindow first = waitForGameWindow();
+    ASSERT_NE(first, 0u);
+    EXPECT_FALSE(fullScreenWindow()) << "the replay did not open windowed, as the game started";
+    ASSERT_NE(waitForGameWindow(30000, first), 0u) << "the replay did not re-create its window";
+    EXPECT_TRUE(fullScreenWindow()) << "the replay's second window is not the full-screen one";
+    ASSERT_TRUE(waitForScreen(GameScreen::Running, 15000, "replay-running-again"));
+    closeGame();
+    EXPECT_EQ(waitForExit(), 0);
+
+    std::string said;
+    EXPECT_EQ(runToEnd({"--replay", "switch.sj", "--fast"}, "fast", &said), 0) << said;
+    EXPECT_NE(said.find("the replay matches"), std::string::npos) << said;
+}
+
 // Broken journals: each refused with its word and exit code 2, before any window.
 TEST_F(Journal, BrokenJournalsAreRefusedWithExitCode2)
 {
