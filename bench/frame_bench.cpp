@@ -43,8 +43,8 @@ namespace {
 
 struct Kind {
     const char* name;
-    int length;   // -1: the empty frame
-    bool culled;  // the snake's back faces culled, as the game draws them
+    int length;     // -1: the empty frame
+    bool culled;    // the snake's back faces culled, as the game draws them
     bool recorded;  // the update runs through the recording hooks
     std::vector<double> fps;
     std::vector<double> cpuMs;     // this process's CPU time per frame, all threads
@@ -230,8 +230,9 @@ int main(int argc, char** argv)
     const double t1 = seconds();
     // With --recorded the start-up runs through the recording hooks, so that the journal holds
     // its start-up record; the recorded kind's updates follow it.
-    const std::string journal = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                                "/frame_bench_" + std::to_string(getpid()) + ".sj";
+    const std::string journal =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/frame_bench_" +
+        std::to_string(getpid()) + ".sj";
     std::string message;
     if (recorded && !startRecording(journal.c_str(), &message)) {
         std::fprintf(stderr, "frame_bench: %s\n", message.c_str());

@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         outcome != REPLAY_BAD_JOURNAL) {
         fail("an outcome the program cannot tell");
     }
-    if (outcome != -1 && first.find("digest: ") == std::string::npos) fail("a report without its digest");
+    if (outcome != -1 && first.find("digest: ") == std::string::npos)
+        fail("a report without its digest");
     if (replayOnce(&second, &secondDigest) != outcome || second != first ||
         secondDigest != firstDigest) {
         fail("the same journal replayed another way");

@@ -45,19 +45,19 @@ const long maxJournalBytes = 256L * 1024 * 1024;
 
 // One decoded record.
 struct Record {
-    int tag;                     // TAG_START .. TAG_END, TAG_UPDATE also for the plain form
-    int fullScreen;              // START: the window's mode
-    bool scoreRead;              // START: the score file was read
-    int score;                   // START: what the game had read from it
-    DWORD elapsed;               // UPDATE: the elapsed time handed to updateFrame
-    unsigned tickCount;          // START, UPDATE: tick counts read
-    DWORD ticks[maxTicks];       // their values
-    unsigned changeCount;        // UPDATE: key table entries changed
-    unsigned char keys[256];     // their keys, ascending
-    unsigned char states[256];   // their new states, 0 or 1
-    uint32_t check;              // CHECK: the digest's low 32 bits
-    uint32_t updates;            // END: updates in the journal
-    uint64_t digest;             // END: the final digest
+    int tag;                    // TAG_START .. TAG_END, TAG_UPDATE also for the plain form
+    int fullScreen;             // START: the window's mode
+    bool scoreRead;             // START: the score file was read
+    int score;                  // START: what the game had read from it
+    DWORD elapsed;              // UPDATE: the elapsed time handed to updateFrame
+    unsigned tickCount;         // START, UPDATE: tick counts read
+    DWORD ticks[maxTicks];      // their values
+    unsigned changeCount;       // UPDATE: key table entries changed
+    unsigned char keys[256];    // their keys, ascending
+    unsigned char states[256];  // their new states, 0 or 1
+    uint32_t check;             // CHECK: the digest's low 32 bits
+    uint32_t updates;           // END: updates in the journal
+    uint64_t digest;            // END: the final digest
 };
 
 // ---------------------------------------------------------------- the digest
@@ -94,6 +94,7 @@ public:
 
 // ---------------------------------------------------------------- encoding
 
+// Appends a varint: 7 bits a byte, the lowest first, the high bit saying that more follow.
 void putVarint(std::string& out, uint32_t v)
 {
     while (v >= 0x80) {
@@ -103,6 +104,7 @@ void putVarint(std::string& out, uint32_t v)
     out += static_cast<char>(v);
 }
 
+// Appends four bytes, the lowest first.
 void putU32(std::string& out, uint32_t v)
 {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -115,6 +117,7 @@ uint32_t zigzag(uint32_t difference)
     return (static_cast<uint32_t>(d) << 1) ^ static_cast<uint32_t>(d >> 31);
 }
 
+// The distance back from its small unsigned form.
 uint32_t unzigzag(uint32_t z)
 {
     return (z >> 1) ^ (0u - (z & 1u));
@@ -280,7 +283,8 @@ private:
             r->states[i] = static_cast<unsigned char>(state);
         }
         // The plain form is the only way to write a plain update: the journal has one spelling.
-        if (elapsed < plainElapsedLimit && changes == 0 && count == 1 && r->ticks[0] == tick + elapsed) {
+        if (elapsed < plainElapsedLimit && changes == 0 && count == 1 &&
+            r->ticks[0] == tick + elapsed) {
             return DAMAGED;
         }
         std::memcpy(keys, newKeys, sizeof keys);
@@ -308,26 +312,26 @@ private:
     size_t pos = headerSize;
     bool sawStart = false;
     bool ended = false;
-    DWORD tick = 0;               // the last tick count read
-    unsigned char keys[256] = {}; // the key table as the records so far left it
+    DWORD tick = 0;                // the last tick count read
+    unsigned char keys[256] = {};  // the key table as the records so far left it
 };
 
 // ---------------------------------------------------------------- recording
 
 // The journal being written; `file` is null once it is closed or could not be written.
 struct Recorder {
-    std::FILE* file = nullptr;
-    std::string path;
-    GameHooks game = {};
-    int* shellKeys = nullptr;       // the shell's key table, as initGame handed it
-    unsigned char keys[256] = {};   // the key table as the journal last wrote it
-    DWORD tick = 0;                 // the last tick count written
-    bool started = false;           // a start-up has been written
-    uint32_t updates = 0;           // updates written
-    DWORD sinceFlush = 0;           // milliseconds of updates since the last flush
-    std::vector<DWORD> ticksRead;   // the tick counts read in the hook that runs
-    bool scoreRead = false;         // the score file was read in the start-up that runs
-    std::string record;             // the record being put together
+    std::FILE* file = nullptr;     // the journal, null when closed or not writable
+    std::string path;              // its name, for the messages
+    GameHooks game = {};           // the game's own hooks
+    int* shellKeys = nullptr;      // the shell's key table, as initGame handed it
+    unsigned char keys[256] = {};  // the key table as the journal last wrote it
+    DWORD tick = 0;                // the last tick count written
+    bool started = false;          // a start-up has been written
+    uint32_t updates = 0;          // updates written
+    DWORD sinceFlush = 0;          // milliseconds of updates since the last flush
+    std::vector<DWORD> ticksRead;  // the tick counts read in the hook that runs
+    bool scoreRead = false;        // the score file was read in the start-up that runs
+    std::string record;            // the record being put together
 };
 Recorder recorder;
 
@@ -335,13 +339,15 @@ Recorder recorder;
 void stopRecording(const char* what)
 {
     const int error = errno;
-    std::fprintf(stderr, "sphere-snake: the journal \"%s\" cannot be %s (%s); the game goes on "
-                         "without it\n",
+    std::fprintf(stderr,
+                 "sphere-snake: the journal \"%s\" cannot be %s (%s); the game goes on "
+                 "without it\n",
                  recorder.path.c_str(), what, std::strerror(error));
     std::fclose(recorder.file);
     recorder.file = nullptr;
 }
 
+// Writes the record put together, flushing the file when asked.
 void writeRecord(bool flush)
 {
     if (recorder.file == nullptr) return;
@@ -357,6 +363,7 @@ void writeRecord(bool flush)
     }
 }
 
+// The platform's tick count, noted for the record of the hook that runs.
 DWORD recordedTickCount()
 {
     const DWORD now = GetTickCount();
@@ -364,6 +371,7 @@ DWORD recordedTickCount()
     return now;
 }
 
+// The score file read as usual, and noted.
 void recordedLoadScore()
 {
     loadHighScore();
@@ -372,6 +380,7 @@ void recordedLoadScore()
 
 const HostServices recordingServices = {recordedTickCount, recordedLoadScore, nullptr};
 
+// The game's start-up, then its record: the window's mode, the tick counts, the score read.
 int recordedInitGame(GameWindow* window, int* keyTable)
 {
     recorder.shellKeys = keyTable;
@@ -387,7 +396,8 @@ int recordedInitGame(GameWindow* window, int* keyTable)
     if (window != nullptr && window->fullScreen == 1) flags |= START_FULL_SCREEN;
     if (recorder.scoreRead) flags |= START_SCORE_READ;
     r += static_cast<char>(flags);
-    const size_t count = recorder.ticksRead.size() < maxTicks ? recorder.ticksRead.size() : maxTicks;
+    const size_t count =
+        recorder.ticksRead.size() < maxTicks ? recorder.ticksRead.size() : maxTicks;
     putVarint(r, static_cast<uint32_t>(count));
     for (size_t i = 0; i < count; ++i) putU32(r, recorder.ticksRead[i]);
     if (recorder.scoreRead) putU32(r, static_cast<uint32_t>(highScore));
@@ -398,6 +408,7 @@ int recordedInitGame(GameWindow* window, int* keyTable)
     return result;
 }
 
+// The key table's changes, the game's update, then its record (and every 16th a check).
 void recordedUpdateFrame(DWORD elapsedMs)
 {
     // What the rules will read of the key table: held is exactly 1. Ascending by key.
@@ -421,7 +432,8 @@ void recordedUpdateFrame(DWORD elapsedMs)
 
     std::string& r = recorder.record;
     r.clear();
-    const size_t count = recorder.ticksRead.size() < maxTicks ? recorder.ticksRead.size() : maxTicks;
+    const size_t count =
+        recorder.ticksRead.size() < maxTicks ? recorder.ticksRead.size() : maxTicks;
     DWORD foreseen = recorder.tick + elapsedMs;
     if (elapsedMs < plainElapsedLimit && changes == 0 && count == 1 &&
         recorder.ticksRead[0] == foreseen) {
@@ -451,6 +463,7 @@ void recordedUpdateFrame(DWORD elapsedMs)
     writeRecord(recorder.sinceFlush >= 100 || changes > 0);
 }
 
+// Drawing and shutdown are the game's alone.
 void recordedDrawFrame()
 {
     recorder.game.drawFrame();
@@ -465,29 +478,30 @@ void recordedShutdownGame()
 
 // The journal being replayed and where the replay stands in it.
 struct Replay {
-    std::vector<unsigned char> bytes;
-    Decoder decoder{&bytes};
-    bool open = false;
-    GameHooks game = {};
-    void (*newStartUp)(int fullScreen) = nullptr;
-    int keys[256] = {};                // the key table the game reads in a replay
-    Record record = {};                // the record read last
-    bool haveRecord = false;           // `record` is read but not yet played
-    unsigned served = 0;               // tick counts of the record served so far
-    bool asked = false;                // a new start-up has been asked of the shell
-    bool finished = false;             // the end record, the cut or the damage is reached
-    bool cut = false;                  // the journal ended before its end record
-    bool digestMatched = false;        // the end record's digest was the state's
-    bool reachedEnd = false;           // the end record was played
-    uint32_t updates = 0;              // updates played
-    uint32_t astrayAt = 0;             // the first update that went its own way, 0 if none
-    uint64_t realClock = 0;            // milliseconds the real-time replay has run
-    uint64_t dueClock = 0;             // milliseconds of the journal played
-    DWORD lastTick = 0;                // the tick count served last
-    int firstFullScreen = 0;           // the first start-up's mode
+    std::vector<unsigned char> bytes;              // the whole journal
+    Decoder decoder{&bytes};                       // where the replay reads in it
+    bool open = false;                             // a journal is opened
+    GameHooks game = {};                           // the game's own hooks
+    void (*newStartUp)(int fullScreen) = nullptr;  // asks the shell for a new window
+    int keys[256] = {};                            // the key table the game reads in a replay
+    Record record = {};                            // the record read last
+    bool haveRecord = false;                       // `record` is read but not yet played
+    unsigned served = 0;                           // tick counts of the record served so far
+    bool asked = false;                            // a new start-up has been asked of the shell
+    bool finished = false;       // the end record, the cut or the damage is reached
+    bool cut = false;            // the journal ended before its end record
+    bool digestMatched = false;  // the end record's digest was the state's
+    bool reachedEnd = false;     // the end record was played
+    uint32_t updates = 0;        // updates played
+    uint32_t astrayAt = 0;       // the first update that went its own way, 0 if none
+    uint64_t realClock = 0;      // milliseconds the real-time replay has run
+    uint64_t dueClock = 0;       // milliseconds of the journal played
+    DWORD lastTick = 0;          // the tick count served last
+    int firstFullScreen = 0;     // the first start-up's mode
 };
 Replay replay;
 
+// Notes the update at which the replay first differed from the recorded game.
 void wentAstray()
 {
     if (replay.astrayAt == 0) replay.astrayAt = replay.updates > 0 ? replay.updates : 1;
@@ -509,6 +523,7 @@ bool peekRecord()
     return false;
 }
 
+// The recorded tick counts, in the order the rules read them.
 DWORD servedTickCount()
 {
     if (replay.haveRecord && replay.served < replay.record.tickCount) {
@@ -520,6 +535,7 @@ DWORD servedTickCount()
     return replay.lastTick;
 }
 
+// The score the recorded game read, in place of this machine's file.
 void servedLoadScore()
 {
     if (replay.haveRecord && replay.record.tag == TAG_START && replay.record.scoreRead) {
@@ -590,6 +606,7 @@ int playStartUp(int (*init)(GameWindow*, int*), GameWindow* window)
     return result;
 }
 
+// The game's start-up on the journal's next start-up record, with the replay's key table.
 int replayedInitGame(GameWindow* window, int* /*the player's keys*/)
 {
     replay.asked = false;
@@ -607,6 +624,7 @@ int replayedInitGame(GameWindow* window, int* /*the player's keys*/)
     return playStartUp(replay.game.initGame, window);
 }
 
+// Plays the updates whose time has come, or asks for the recorded game's next window.
 void replayedUpdateFrame(DWORD elapsedMs)
 {
     replay.realClock += elapsedMs;
@@ -624,6 +642,7 @@ void replayedUpdateFrame(DWORD elapsedMs)
     }
 }
 
+// Drawing and shutdown are the game's alone.
 void replayedDrawFrame()
 {
     replay.game.drawFrame();
@@ -634,6 +653,7 @@ void replayedShutdownGame()
     replay.game.shutdownGame();
 }
 
+// A digest as 16 hexadecimal digits.
 std::string hex64(uint64_t v)
 {
     char text[17];
@@ -671,7 +691,7 @@ uint64_t rulesDigest()
     d.i32(snake.length);
     d.i32(snake.stepsTaken);
     d.vec(snake.head);
-    const int live = snake.length < 0 ? 0
+    const int live = snake.length < 0                    ? 0
                      : snake.length > SNAKE_MAX_SEGMENTS ? SNAKE_MAX_SEGMENTS
                                                          : snake.length;
     for (int i = 0; i < live; ++i) d.vec(snake.body[i]);

@@ -26,9 +26,9 @@ enum { JOURNAL_CHECK_EVERY = 16 };
 
 // What a replay's end says, in the exit code of the program that ran it.
 enum {
-    REPLAY_MATCHES = 0,     // the replay reached the journal's end with its digest
-    REPLAY_WENT_ASTRAY = 1, // a check or the final digest differed
-    REPLAY_BAD_JOURNAL = 2, // not a journal of this game, too new, damaged or cut short
+    REPLAY_MATCHES = 0,      // the replay reached the journal's end with its digest
+    REPLAY_WENT_ASTRAY = 1,  // a check or the final digest differed
+    REPLAY_BAD_JOURNAL = 2,  // not a journal of this game, too new, damaged or cut short
 };
 
 // The digest of the rules' state: FNV-1a (64 bits) over the fixed little-endian layout that

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // The recorded game switched its screen mode here: the shell re-creates the window in the
 // recorded mode, as the switch message makes it do.
 void replayNewStartUp(int fullScreen)

@@ -65,8 +65,8 @@ TEST_F(Journal, AGameRecordedReplaysFastToThePointsTheScreenShowed)
     ASSERT_NO_FATAL_FAILURE(seedScoreFile("4321"));
     std::string said;
     EXPECT_EQ(runToEnd({"--replay", "game.sj", "--fast"}, "replay", &said), 0) << said;
-    EXPECT_EQ(numberAfter(said, "points: "), hud.points) << said << "\nthe screen read "
-                                                         << describe(hud);
+    EXPECT_EQ(numberAfter(said, "points: "), hud.points)
+        << said << "\nthe screen read " << describe(hud);
     EXPECT_EQ(numberAfter(said, "snakes: "), hud.snakes) << said;
     EXPECT_EQ(numberAfter(said, "level: "), hud.level) << said;
     EXPECT_EQ(numberAfter(said, "best score: "), hud.points) << said;
@@ -186,8 +186,8 @@ TEST_F(Journal, BrokenJournalsAreRefusedWithExitCode2)
     for (const auto& c : cases) {
         if (std::string(c.file) != "missing.sj") writeBytes(workDir + "/" + c.file, c.bytes);
         std::string said;
-        EXPECT_EQ(runToEnd({"--replay", c.file, "--fast"}, c.file, &said), 2) << c.file << ": "
-                                                                               << said;
+        EXPECT_EQ(runToEnd({"--replay", c.file, "--fast"}, c.file, &said), 2)
+            << c.file << ": " << said;
         EXPECT_NE(said.find(c.says), std::string::npos) << c.file << ": " << said;
     }
 }

@@ -136,16 +136,15 @@ TEST_P(RecordedGames, FastReplayMatchesAndTellsTheFinalState)
     EXPECT_EQ(replayFast(), REPLAY_MATCHES);
     EXPECT_EQ(rulesDigest(), recorded.digests.back());
     const std::string report = replayReport();
-    EXPECT_NE(report.find("points: " + std::to_string(recorded.points) + "\n"),
-              std::string::npos)
+    EXPECT_NE(report.find("points: " + std::to_string(recorded.points) + "\n"), std::string::npos)
         << report;
     EXPECT_NE(report.find("the replay matches"), std::string::npos) << report;
     EXPECT_EQ(fileContent(highScoreFileName), "<missing>");
 }
 
 const GameCase gameCases[] = {
-    {GAME_DEATH, false},  {GAME_DEATH, true},       {GAME_LEVEL, false}, {GAME_BONUS, true},
-    {GAME_CAP, false},    {GAME_SWITCH, false},     {GAME_LEVEL3_DONE, false},
+    {GAME_DEATH, false}, {GAME_DEATH, true},   {GAME_LEVEL, false},       {GAME_BONUS, true},
+    {GAME_CAP, false},   {GAME_SWITCH, false}, {GAME_LEVEL3_DONE, false},
 };
 INSTANTIATE_TEST_SUITE_P(Games, RecordedGames, ::testing::ValuesIn(gameCases),
                          [](const ::testing::TestParamInfo<GameCase>& info) {
@@ -200,8 +199,8 @@ const BadJournal badJournals[] = {
     {"empty", [](const std::string&) { return std::string(); }, "not a journal of this game"},
     {"a text file", [](const std::string&) { return std::string("99999\n"); },
      "not a journal of this game"},
-    {"the header alone, cut",
-     [](const std::string& good) { return good.substr(0, 7); }, "not a journal of this game"},
+    {"the header alone, cut", [](const std::string& good) { return good.substr(0, 7); },
+     "not a journal of this game"},
     {"sent through in text mode",
      [](const std::string& good) {
          std::string t = good;
@@ -223,8 +222,7 @@ const BadJournal badJournals[] = {
          return t;
      },
      "not a journal of this game (its header is damaged)"},
-    {"no start-up",
-     [](const std::string& good) { return good.substr(0, 12); },
+    {"no start-up", [](const std::string& good) { return good.substr(0, 12); },
      "the journal holds no game"},
     {"an unknown record",
      [](const std::string& good) {
@@ -233,8 +231,7 @@ const BadJournal badJournals[] = {
          return t;
      },
      "not a journal of this game (damaged at byte"},
-    {"bytes after the end",
-     [](const std::string& good) { return good + "x"; },
+    {"bytes after the end", [](const std::string& good) { return good + "x"; },
      "not a journal of this game (damaged at byte"},
     {"updates before any start-up",
      [](const std::string& good) { return good.substr(0, 12) + "\x85\x85"; },
@@ -275,8 +272,7 @@ TEST_F(JournalTest, ACutJournalReplaysUpToItsCut)
         std::string message;
         ASSERT_EQ(openReplay("cut.sj", &message), REPLAY_MATCHES) << cut << ": " << message;
         EXPECT_EQ(replayFast(), REPLAY_BAD_JOURNAL) << cut;
-        EXPECT_NE(replayReport().find("the journal was cut short after update"),
-                  std::string::npos)
+        EXPECT_NE(replayReport().find("the journal was cut short after update"), std::string::npos)
             << replayReport();
         closeReplay();
     }

@@ -565,15 +565,15 @@ TEST_P(CommandLineSplit, FollowsTheWindowsRules)
     EXPECT_EQ(splitCommandLine(GetParam().line), GetParam().args);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, CommandLineSplit,
-    ::testing::Values(SplitCase{"", {}}, SplitCase{"   \t ", {}},
-                      SplitCase{"--replay game.sj --fast", {"--replay", "game.sj", "--fast"}},
-                      SplitCase{"--record \"My Games\\best game.sj\"",
-                                {"--record", "My Games\\best game.sj"}},
-                      SplitCase{"a\\\\\"b c\" d", {"a\\b c", "d"}},
-                      SplitCase{"\"say \\\"hi\\\"\"", {"say \"hi\""}},
-                      SplitCase{"C:\\games\\ \"\"", {"C:\\games\\", ""}}));
+INSTANTIATE_TEST_SUITE_P(Lines, CommandLineSplit,
+                         ::testing::Values(SplitCase{"", {}}, SplitCase{"   \t ", {}},
+                                           SplitCase{"--replay game.sj --fast",
+                                                     {"--replay", "game.sj", "--fast"}},
+                                           SplitCase{"--record \"My Games\\best game.sj\"",
+                                                     {"--record", "My Games\\best game.sj"}},
+                                           SplitCase{"a\\\\\"b c\" d", {"a\\b c", "d"}},
+                                           SplitCase{"\"say \\\"hi\\\"\"", {"say \"hi\""}},
+                                           SplitCase{"C:\\games\\ \"\"", {"C:\\games\\", ""}}));
 
 struct OptionsCase {
     std::vector<std::string> args;
@@ -593,16 +593,17 @@ TEST_P(CommandLineOptions, AreTakenOrRefusedWithTheirWord)
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLineOptions,
-    ::testing::Values(
-        OptionsCase{{"--record", "a.sj"}, 1, ""}, OptionsCase{{"--replay", "a.sj"}, 1, ""},
-        OptionsCase{{"--replay", "a.sj", "--fast"}, 1, ""},
-        OptionsCase{{"--fast", "--replay", "a.sj"}, 1, ""}, OptionsCase{{"--help"}, 1, ""},
-        OptionsCase{{"--version"}, 1, ""},
-        OptionsCase{{"--record"}, 0, "--record needs the journal's file name"},
-        OptionsCase{{"--replay", ""}, 0, "--replay needs the journal's file name"},
-        OptionsCase{{"--fast"}, 0, "--fast goes with --replay FILE"},
-        OptionsCase{{"--record", "a", "--replay", "b"}, 0, "--record and --replay cannot go"},
-        OptionsCase{{"--replay", "a", "--replay", "b"}, 0, "--replay is given twice"},
-        OptionsCase{{"--fullscreen"}, 0, "unknown option \"--fullscreen\""}));
+    ::testing::Values(OptionsCase{{"--record", "a.sj"}, 1, ""},
+                      OptionsCase{{"--replay", "a.sj"}, 1, ""},
+                      OptionsCase{{"--replay", "a.sj", "--fast"}, 1, ""},
+                      OptionsCase{{"--fast", "--replay", "a.sj"}, 1, ""},
+                      OptionsCase{{"--help"}, 1, ""}, OptionsCase{{"--version"}, 1, ""},
+                      OptionsCase{{"--record"}, 0, "--record needs the journal's file name"},
+                      OptionsCase{{"--replay", ""}, 0, "--replay needs the journal's file name"},
+                      OptionsCase{{"--fast"}, 0, "--fast goes with --replay FILE"},
+                      OptionsCase{
+                          {"--record", "a", "--replay", "b"}, 0, "--record and --replay cannot go"},
+                      OptionsCase{{"--replay", "a", "--replay", "b"}, 0, "--replay is given twice"},
+                      OptionsCase{{"--fullscreen"}, 0, "unknown option \"--fullscreen\""}));
 
 }  // namespace

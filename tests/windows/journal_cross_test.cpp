@@ -83,7 +83,8 @@ TEST_F(JournalCross, AJournalOfEitherProgramReplaysToTheSameDigestOnTheOther)
     } journals[] = {{"windows.sj", &windowsHud}, {"linux.sj", &linuxHud}};
     for (const auto& j : journals) {
         const std::string onWindows = replayFast(*player, j.file, std::string(j.file) + "-windows");
-        const std::string onLinux = replayFast(*linuxPlayer, j.file, std::string(j.file) + "-linux");
+        const std::string onLinux =
+            replayFast(*linuxPlayer, j.file, std::string(j.file) + "-linux");
         EXPECT_NE(onWindows.find("the replay matches"), std::string::npos) << onWindows;
         EXPECT_NE(onLinux.find("the replay matches"), std::string::npos) << onLinux;
         EXPECT_EQ(digestOf(onWindows).size(), 16u) << onWindows;

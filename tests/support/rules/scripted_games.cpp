@@ -12,6 +12,7 @@ namespace {
 // The cells inside the border: x from -6.5 to 4.5, y from -5.5 to 5.5, 23 x 23.
 const int gridSize = 23;
 
+// The cell's column and row from its coordinates.
 int column(float x)
 {
     return static_cast<int>((x + 6.5f) * 2.0f + 0.5f);
@@ -81,13 +82,23 @@ int cycleStep()
     const int r = row(snake.head.y);
     int nc = c, nr = r;
     if (r == 0) {
-        if (c < 21) nc = c + 1; else nr = 1;
+        if (c < 21) {
+            nc = c + 1;
+        } else {
+            nr = 1;
+        }
     } else if (c == 0) {
         nr = r - 1;
     } else if ((21 - c) % 2 == 0) {
-        if (r < 21) nr = r + 1; else nc = c - 1;
+        if (r < 21) {
+            nr = r + 1;
+        } else {
+            nc = c - 1;
+        }
+    } else if (r > 1) {
+        nr = r - 1;
     } else {
-        if (r > 1) nr = r - 1; else nc = c - 1;
+        nc = c - 1;
     }
     for (int d = 1; d <= 4; ++d) {
         if (c + stepC[d] == nc && r + stepR[d] == nr) return d;
@@ -230,7 +241,7 @@ bool playScriptedGame(ScriptedGame game, const GameHooks& hooks, bool nearWrap)
         loop.tap(VK_SPACE, 5, 20);
         for (int i = 0; i < 1000 && !gameState.dead; ++i) loop.frame(1, 40);
         for (int i = 0; i < 20; ++i) loop.frame(1, 40);  // the death screen stands
-        loop.tap(VK_SPACE, 5, 20);                        // continue
+        loop.tap(VK_SPACE, 5, 20);                       // continue
         for (int i = 0; i < 1000 && !gameState.dead; ++i) loop.frame(1, 40);
         reached = gameState.dead;
         loop.tap('1', 5, 20);  // a new game, on the skill menu at Normal

@@ -17,12 +17,12 @@ GameHooks rulesHooks();
 
 // The games of the table.
 enum ScriptedGame {
-    GAME_DEATH,          // Easy, straight into the top border; continue; die again; new game
-    GAME_LEVEL,          // Normal, apples sought until level 1 is complete, then the next level
-    GAME_BONUS,          // Normal, the bonus apple sought until it is eaten
-    GAME_CAP,            // Expert, along a closed path until the snake is at its 100 segments
-    GAME_SWITCH,         // a few steps, a screen-mode switch's new start-up, pause and F1
-    GAME_LEVEL3_DONE,    // Normal, apples sought until the level-complete screen of level 3
+    GAME_DEATH,        // Easy, straight into the top border; continue; die again; new game
+    GAME_LEVEL,        // Normal, apples sought until level 1 is complete, then the next level
+    GAME_BONUS,        // Normal, the bonus apple sought until it is eaten
+    GAME_CAP,          // Expert, along a closed path until the snake is at its 100 segments
+    GAME_SWITCH,       // a few steps, a screen-mode switch's new start-up, pause and F1
+    GAME_LEVEL3_DONE,  // Normal, apples sought until the level-complete screen of level 3
 };
 
 // The name of a game ("death", "level", "bonus", "cap", "switch", "level3"), and back; -1 when
