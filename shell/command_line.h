@@ -13,11 +13,11 @@
 
 // What the command line asks for.
 struct ProgramOptions {
-    bool help = false;       // --help: the usage, then end
-    bool version = false;    // --version: the name and version, then end
-    bool fast = false;       // --fast: replay without window or waiting
-    std::string record;      // --record FILE: the journal to write, empty for none
-    std::string replay;      // --replay FILE: the journal to play, empty for none
+    bool help = false;     // --help: the usage, then end
+    bool version = false;  // --version: the name and version, then end
+    bool fast = false;     // --fast: replay without window or waiting
+    std::string record;    // --record FILE: the journal to write, empty for none
+    std::string replay;    // --replay FILE: the journal to play, empty for none
 };
 
 // The arguments of a Windows command line (without the program's name).
