@@ -710,6 +710,19 @@ bool startRecording(const char* path, std::string* message)
 {
     recorder = Recorder();
     recorder.path = path;
+    // A file that is there and no journal (the score file, a document named by mistake) is
+    // not overwritten; an older journal is.
+    if (std::FILE* existing = std::fopen(path, "rb")) {
+        unsigned char start[sizeof journalMagic];
+        const size_t got = std::fread(start, 1, sizeof start, existing);
+        std::fclose(existing);
+        if (got > 0 && (got < sizeof start || std::memcmp(start, journalMagic, got) != 0)) {
+            *message = std::string("\"") + path +
+                       "\" is there and is not a journal: it is left as it is, and the game "
+                       "goes on without a journal";
+            return false;
+        }
+    }
     errno = 0;
     recorder.file = std::fopen(path, "wb");
     if (recorder.file == nullptr) {

@@ -38,8 +38,9 @@ uint64_t rulesDigest();
 
 // ---------------------------------------------------------------- recording
 
-// Creates the journal at `path` and writes its header; false with `message` set when the file
-// cannot be made (the game then runs without a journal).
+// Creates the journal at `path` (an older journal there is replaced) and writes its header;
+// false with `message` set when the file cannot be made, or when a file that is not a journal
+// stands there (it is left as it is). The game then runs without a journal.
 bool startRecording(const char* path, std::string* message);
 
 // The game's hooks with the journal around them: every start-up and update is recorded while

@@ -53,9 +53,11 @@ protected:
         RulesTest::TearDown();
     }
 
-    // Records the game as the program's --record does.
+    // Records the game as the program's --record does, from the rules' state at program start
+    // (the clocks a start-up leaves alone included).
     Recorded record(ScriptedGame game, bool nearWrap)
     {
+        resetRulesGlobals();
         Recorded r;
         digests = &r.digests;
         std::string message;
@@ -331,6 +333,24 @@ TEST_F(JournalTest, AFullDiskStopsTheRecordingAndTheGameGoesOn)
     EXPECT_EQ(replayFast(), REPLAY_BAD_JOURNAL);
     EXPECT_NE(replayReport().find("the journal was cut short after update"), std::string::npos)
         << replayReport();
+}
+
+// A file that is not a journal is never overwritten by a recording; an older journal is.
+TEST_F(JournalTest, ARecordingOverwritesAnOlderJournalButNoOtherFile)
+{
+    writeFile(highScoreFileName, "1234\n");
+    std::string message;
+    EXPECT_FALSE(startRecording(highScoreFileName, &message));
+    EXPECT_NE(message.find("is not a journal: it is left as it is"), std::string::npos) << message;
+    EXPECT_EQ(fileContent(highScoreFileName), "1234\n");
+
+    record(GAME_SWITCH, false);
+    const std::string first = fileContent(journalName);
+    record(GAME_DEATH, false);
+    EXPECT_NE(fileContent(journalName), first);
+    resetRulesGlobals();
+    ASSERT_EQ(openReplay(journalName.c_str(), &message), REPLAY_MATCHES) << message;
+    EXPECT_EQ(replayFast(), REPLAY_MATCHES);
 }
 
 // A folder cannot be a journal: the recording says so and the game is not stopped by it.
