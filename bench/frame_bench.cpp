@@ -11,12 +11,16 @@
 // The kinds take turns in every round (the order rotates), so that the machine's drifts hit
 // all of them alike; the first round only warms up (Mesa compiles its shaders then).
 //
-//   frame_bench [--rounds N] [--sample-ms MS] [--no-tuning] [--unculled] [--breakdown]
+//   frame_bench [--rounds N] [--sample-ms MS] [--no-tuning] [--unculled] [--recorded]
+//               [--breakdown]
+// --recorded adds the full scene at length 100 with the game's hooks recording a journal (to a
+// file in the temporary folder), interleaved with the same scene unrecorded.
 // --no-tuning leaves out the stand-in's process tuning (standinTuneProcess), to show its effect.
 // --unculled adds the three lengths drawn without culling the snake's back faces
 // (cullSnakeBackFaces off) to the same rounds, and to the breakdown.
 #include "bench_util.h"
 #include "game/game_state.h"
+#include "game/journal.h"
 #include "render/render.h"
 #include "rules_harness.h"
 #include "shell/game_window.h"
@@ -39,8 +43,9 @@ namespace {
 
 struct Kind {
     const char* name;
-    int length;   // -1: the empty frame
-    bool culled;  // the snake's back faces culled, as the game draws them
+    int length;     // -1: the empty frame
+    bool culled;    // the snake's back faces culled, as the game draws them
+    bool recorded;  // the update runs through the recording hooks
     std::vector<double> fps;
     std::vector<double> cpuMs;     // this process's CPU time per frame, all threads
     std::vector<double> serverMs;  // the X server's CPU time per frame
@@ -53,6 +58,11 @@ KeyTable keys;
 AppIdentity identity;
 MSG message;
 
+// The recording hooks and what they read the tick count through, for the recorded kind.
+GameHooks recording;
+HostServices recordingServices;
+long recordedFrames;  // frames whose update was recorded
+
 // One pass of the frame loop without the wait for a minimised window.
 void framePass(const Kind& kind, DWORD& lastTick)
 {
@@ -63,7 +73,12 @@ void framePass(const Kind& kind, DWORD& lastTick)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     } else {
         DWORD now = GetTickCount();
-        updateFrame(now - lastTick);
+        if (kind.recorded) {
+            recording.updateFrame(now - lastTick);
+            ++recordedFrames;
+        } else {
+            updateFrame(now - lastTick);
+        }
         lastTick = now;
         drawFrame();
     }
@@ -92,6 +107,7 @@ double sample(Kind& kind, int sampleMs, bool keep)
 {
     if (kind.length >= 0) layOutSnakeOnSerpentine(0, kind.length);
     cullSnakeBackFaces = kind.culled;
+    hostServices = kind.recorded ? recordingServices : HostServices();
     DWORD lastTick = GetTickCount();
     // Three passes before the clock starts: the kinds' state differs in the first frame.
     for (int i = 0; i < 3; ++i) framePass(kind, lastTick);
@@ -167,6 +183,7 @@ int main(int argc, char** argv)
     bool parts = false;
     bool startup = false;
     bool unculled = false;
+    bool recorded = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
             rounds = std::atoi(argv[++i]);
@@ -180,10 +197,12 @@ int main(int argc, char** argv)
             startup = true;
         else if (!std::strcmp(argv[i], "--unculled"))
             unculled = true;
+        else if (!std::strcmp(argv[i], "--recorded"))
+            recorded = true;
         else {
             std::fprintf(stderr,
                          "usage: %s [--rounds N] [--sample-ms MS] [--no-tuning] [--unculled] "
-                         "[--breakdown] [--startup]\n",
+                         "[--recorded] [--breakdown] [--startup]\n",
                          argv[0]);
             return 2;
         }
@@ -209,13 +228,25 @@ int main(int argc, char** argv)
         return 1;
     }
     const double t1 = seconds();
-    if (!initGame(&window, keys)) {
+    // With --recorded the start-up runs through the recording hooks, so that the journal holds
+    // its start-up record; the recorded kind's updates follow it.
+    const std::string journal =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/frame_bench_" +
+        std::to_string(getpid()) + ".sj";
+    std::string message;
+    if (recorded && !startRecording(journal.c_str(), &message)) {
+        std::fprintf(stderr, "frame_bench: %s\n", message.c_str());
+        return 1;
+    }
+    const GameHooks game = {initGame, updateFrame, drawFrame, shutdownGame};
+    recording = recordingHooks(game);
+    if (!(recorded ? recording.initGame : initGame)(&window, keys)) {
         std::fprintf(stderr, "frame_bench: initGame failed\n");
         return 1;
     }
     const double t2 = seconds();
     if (startup) {
-        Kind first = {"first", 3, true, {}, {}, {}};
+        Kind first = {"first", 3, true, false, {}, {}, {}};
         DWORD lastTick = window.lastTick;
         framePass(first, lastTick);
         glFinish();
@@ -238,15 +269,18 @@ int main(int argc, char** argv)
     gameState.bonusY = 4.0f;
     gameState.bonusVisible = true;
 
-    std::vector<Kind> kinds = {{"empty", -1, true, {}, {}, {}},
-                               {"length 3", 3, true, {}, {}, {}},
-                               {"length 50", 50, true, {}, {}, {}},
-                               {"length 100", 100, true, {}, {}, {}}};
+    recordingServices = hostServices;
+    std::vector<Kind> kinds = {{"empty", -1, true, false, {}, {}, {}},
+                               {"length 3", 3, true, false, {}, {}, {}},
+                               {"length 50", 50, true, false, {}, {}, {}},
+                               {"length 100", 100, true, false, {}, {}, {}}};
     if (unculled) {
-        kinds.push_back({"3 unculled", 3, false, {}, {}, {}});
-        kinds.push_back({"50 unculled", 50, false, {}, {}, {}});
-        kinds.push_back({"100 unculled", 100, false, {}, {}, {}});
+        kinds.push_back({"3 unculled", 3, false, false, {}, {}, {}});
+        kinds.push_back({"50 unculled", 50, false, false, {}, {}, {}});
+        kinds.push_back({"100 unculled", 100, false, false, {}, {}, {}});
     }
+    if (recorded) kinds.push_back({"100 recorded", 100, true, true, {}, {}, {}});
+
     for (int round = 0; round <= rounds; ++round) {
         for (size_t k = 0; k < kinds.size(); ++k) {
             Kind& kind = kinds[(k + round) % kinds.size()];
@@ -280,10 +314,46 @@ int main(int argc, char** argv)
     for (const Kind& kind : kinds) {
         std::string key = kind.length < 0 ? "empty" : "len" + std::to_string(kind.length);
         if (!kind.culled) key += "_unculled";
+        if (kind.recorded) key += "_recorded";
         std::printf("#result fps_%s %.1f %.1f %.1f %.2f %.2f\n", key.c_str(), median(kind.fps),
                     *std::min_element(kind.fps.begin(), kind.fps.end()),
                     *std::max_element(kind.fps.begin(), kind.fps.end()), median(kind.cpuMs),
                     median(kind.serverMs));
+    }
+
+    if (recorded) {
+        // Recorded against unrecorded round by round: the two ran within the same round, so the
+        // machine's drifts hit both alike. Frame rate and the game's CPU time per frame.
+        const Kind* plain = nullptr;
+        const Kind* withJournal = nullptr;
+        for (const Kind& kind : kinds) {
+            if (kind.length == 100 && kind.culled && !kind.recorded) plain = &kind;
+            if (kind.recorded) withJournal = &kind;
+        }
+        std::vector<double> fpsRatio, cpuRatio;
+        for (size_t r = 0; r < plain->fps.size() && r < withJournal->fps.size(); ++r) {
+            fpsRatio.push_back(withJournal->fps[r] / plain->fps[r]);
+            cpuRatio.push_back(withJournal->cpuMs[r] / plain->cpuMs[r]);
+        }
+        std::printf("#result recorded_ratio %.3f %.3f %.3f %.3f %.3f %.3f\n", median(fpsRatio),
+                    *std::min_element(fpsRatio.begin(), fpsRatio.end()),
+                    *std::max_element(fpsRatio.begin(), fpsRatio.end()), median(cpuRatio),
+                    *std::min_element(cpuRatio.begin(), cpuRatio.end()),
+                    *std::max_element(cpuRatio.begin(), cpuRatio.end()));
+        // The journal's bytes per recorded frame.
+        finishRecording();
+        std::FILE* file = std::fopen(journal.c_str(), "rb");
+        long bytes = 0;
+        if (file != nullptr) {
+            std::fseek(file, 0, SEEK_END);
+            bytes = std::ftell(file);
+            std::fclose(file);
+        }
+        std::remove(journal.c_str());
+        std::printf("#result journal_bytes_per_frame %.2f %ld %ld\n",
+                    recordedFrames > 0 ? static_cast<double>(bytes) / recordedFrames : 0.0, bytes,
+                    recordedFrames);
+        hostServices = HostServices();
     }
 
     if (parts) {

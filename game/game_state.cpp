@@ -7,6 +7,7 @@ GameWindow* hostWindow;
 int* hostKeys;
 float bonusClock;
 float bonusShownClock;
+HostServices hostServices;
 
 namespace {
 
@@ -18,6 +19,11 @@ unsigned int randomState = 1;
 void gameSrand(unsigned int seed)
 {
     randomState = seed;
+}
+
+unsigned int gameRandomState()
+{
+    return randomState;
 }
 
 // One step of the Windows C runtime's rule; the arithmetic wraps modulo 2^32.
@@ -106,4 +112,36 @@ void resetGameState()
     gameState.paused = false;
     gameState.bonusVisible = false;
     gameState.levelDone = false;
+}
+
+DWORD hostTickCount()
+{
+    return hostServices.tickCount ? hostServices.tickCount() : GetTickCount();
+}
+
+void hostLoadScore()
+{
+    if (hostServices.loadScore) {
+        hostServices.loadScore();
+    } else {
+        loadHighScore();
+    }
+}
+
+void hostSaveScore()
+{
+    if (hostServices.saveScore) {
+        hostServices.saveScore();
+    } else {
+        saveHighScore();
+    }
+}
+
+void startNewGame()
+{
+    gameSrand(hostTickCount());
+    hostLoadScore();
+    resetGameState();
+    const Vec3 origin = {0.0f, 0.0f, 0.0f};
+    snake.init(DIR_UP, 0.25f, origin, gameState.startInterval);
 }

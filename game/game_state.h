@@ -61,6 +61,25 @@ extern float fpsValue;     // frames of the last measuring period, shown on scre
 
 extern int highScore;  // the best score, kept in "Highscore.hsc"
 
+// ---------------------------------------------------------------- what the rules read
+
+// Beside the key table and the elapsed time, the rules read the tick count and the score file,
+// and write that file. They do it through this record: a null entry is the platform's own
+// (GetTickCount, loadHighScore, saveHighScore), so a zeroed record is a game as it is played.
+// A journal (game/journal.h) puts its own entries here to record what is read or to serve it
+// back; the rules never know which of the three they run under.
+struct HostServices {
+    DWORD (*tickCount)();  // the tick count, milliseconds since the system started
+    void (*loadScore)();   // sets highScore from the score file at a start-up
+    void (*saveScore)();   // keeps highScore in the score file
+};
+extern HostServices hostServices;
+
+// The tick count, the score file's load and its save, through hostServices.
+DWORD hostTickCount();
+void hostLoadScore();
+void hostSaveScore();
+
 // ---------------------------------------------------------------- random cells
 
 // The game's own generator: the Windows C runtime's rand rule, so placements repeat per seed.
@@ -81,6 +100,15 @@ Cell randomCell();
 // and then the bonus apple's cell from randomCell, level 1, 5 apples to eat, 5 snakes. The
 // quadric and the clocks beside the record are left alone.
 void resetGameState();
+
+// The rules' part of a start-up, without a window: seeds the generator with the tick count,
+// loads the high score, resets the game state and places the snake at the centre heading up.
+// initGame (render/) runs it between the font and the scene's set-up; a replay without a window
+// runs it alone.
+void startNewGame();
+
+// The generator's state, for the digest of the rules' state (game/journal.h).
+unsigned int gameRandomState();
 
 // ---------------------------------------------------------------- update and collisions
 

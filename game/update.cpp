@@ -42,7 +42,7 @@ void gatherSnakeAtCentre(int segments)
 // When the tick count has wrapped past 2^32 - 1 a new measuring period starts at once.
 void updateFpsCounter()
 {
-    const float now = static_cast<float>(GetTickCount()) * 0.001f;
+    const float now = static_cast<float>(hostTickCount()) * 0.001f;
     fpsFrames = fpsFrames + 1.0f;
     if (now < fpsLastTime) {
         fpsLastTime = now;
@@ -85,7 +85,7 @@ void pauseScreen()
         if (gameState.points > highScore) {
             highScore = gameState.points;
         }
-        saveHighScore();
+        hostSaveScore();
         quitGame();
     }
 }
@@ -112,7 +112,7 @@ void deathScreen()
         gatherSnakeAtCentre(3);
     }
     if (keyHeld('2')) {
-        saveHighScore();
+        hostSaveScore();
         quitGame();
     }
     if (gameState.snakes > 0 && keyHeld(VK_SPACE)) {

@@ -11,10 +11,8 @@ int initGame(GameWindow* window, int* keyTable)
     hostKeys = keyTable;
 
     createTextFont(window ? window->deviceContext : nullptr);
-    gameSrand(GetTickCount());
-    loadHighScore();
-
-    resetGameState();
+    // Seed, high score, game state and the snake at the centre: the rules' own part.
+    startNewGame();
 
     // A quadric is plain client memory: the previous window's can go whatever became of its
     // context. shutdownGame normally released it already.
@@ -28,9 +26,6 @@ int initGame(GameWindow* window, int* keyTable)
     }
 
     setUpScene();
-
-    const Vec3 origin = {0.0f, 0.0f, 0.0f};
-    snake.init(DIR_UP, 0.25f, origin, gameState.startInterval);
     return 1;
 }
 

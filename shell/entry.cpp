@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// entry.cpp: the program's entry - hands the game's four hooks to the shell's run.
+// entry.cpp: the program's entry - hands the game's four hooks and the command line to the run.
 #include "game/game_state.h"
+#include "game/journal.h"
 #include "render/render.h"
 #include "shell/game_window.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
     const GameHooks hooks = {initGame, updateFrame, drawFrame, shutdownGame};
-    return runGame(instance, hooks);
+    return runGameAsAsked(instance, hooks, commandLine);
 }

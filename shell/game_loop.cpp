@@ -79,7 +79,7 @@ void runMessageLoop(GameWindow& window, MSG& msg, const GameHooks& hooks)
     }
 }
 
-int runGame(HINSTANCE instance, const GameHooks& hooks)
+int runGame(HINSTANCE instance, const GameHooks& hooks, int answer)
 {
     AppIdentity identity;
     identity.instance = instance;
@@ -92,9 +92,13 @@ int runGame(HINSTANCE instance, const GameHooks& hooks)
     std::memset(&msg, 0, sizeof msg);
     prepareGameWindow(window, keys, &identity);
 
-    if (MessageBoxA(NULL, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
-                    MB_YESNO | MB_ICONQUESTION) == IDNO)
-        window.fullScreen = 0;
+    if (answer == START_ASK_PLAYER) {
+        if (MessageBoxA(NULL, "Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
+                        MB_YESNO | MB_ICONQUESTION) == IDNO)
+            window.fullScreen = 0;
+    } else {
+        window.fullScreen = answer == START_FULL_SCREEN ? 1 : 0;
+    }
 
     if (!registerGameWindowClass(identity)) {
         showError("Error Registering Window Class!");

@@ -69,9 +69,13 @@ struct GameHooks {
 
 // ---------------------------------------------------------------- the run and the loop
 
-// The whole run of the program, WinMain's result: the start-up question, the class, and the
-// window cycle with the hooks. 0, or -1 when the class cannot be registered.
-int runGame(HINSTANCE instance, const GameHooks& hooks);
+// The start-up answer runGame asks the player for, unless it is given (a replay gives it).
+enum { START_ASK_PLAYER = -1, START_WINDOWED = 0, START_FULL_SCREEN = 1 };
+
+// The whole run of the program, WinMain's result: the start-up question (unless `answer` is
+// given), the class, and the window cycle with the hooks. 0, or -1 when the class cannot be
+// registered.
+int runGame(HINSTANCE instance, const GameHooks& hooks, int answer = START_ASK_PLAYER);
 
 // Registers the window class; 1 on success, 0 after its own message box.
 int registerGameWindowClass(const AppIdentity& identity);

@@ -41,8 +41,8 @@ uptime_before="$(uptime)"
 echo "== rules: updateFrame"
 "$build/bench/rules_bench" --benchmark_repetitions=10 --benchmark_report_aggregates_only=true \
   --benchmark_format=csv 2>/dev/null | tee "$logs/rules.csv"
-echo "== frames: with the stand-in's process tuning, the snake culled and unculled"
-"$build/bench/frame_bench" --rounds "$rounds" --unculled --breakdown | tee "$logs/frames.txt"
+echo "== frames: with the stand-in's process tuning, the snake culled and unculled, recorded"
+"$build/bench/frame_bench" --rounds "$rounds" --unculled --recorded --breakdown | tee "$logs/frames.txt"
 echo "== frames: without it"
 "$build/bench/frame_bench" --rounds "$rounds" --no-tuning | tee "$logs/frames_untuned.txt"
 echo "== start-up: in process"
@@ -91,6 +91,9 @@ cull_ratio() {
     printf "%.2f %.2f", (y[1] > 0 ? x[1] / y[1] : 0), (x[4] > 0 ? y[4] / x[4] : 0) }'
 }
 read -r cull100_fps_ratio cull100_cpu_ratio <<<"$(cull_ratio 100)"
+read -r rec_fps rec_lo rec_hi rec_cpu _ <<<"$(result "$logs/frames.txt" fps_len100_recorded)"
+read -r rec_ratio rec_ratio_lo rec_ratio_hi rec_cpu_ratio rec_cpu_lo rec_cpu_hi <<<"$(result "$logs/frames.txt" recorded_ratio)"
+read -r journal_bytes _ _ <<<"$(result "$logs/frames.txt" journal_bytes_per_frame)"
 read -r unculled100_fps _ _ unculled100_cpu _ <<<"$(result "$logs/frames.txt" fps_len100_unculled)"
 read -r upd100_real upd100_cpu <<<"$(rules_ns BM_UpdateFrame/100)"
 read -r step100_real step100_cpu <<<"$(rules_ns BM_UpdateFrameWithStep/100)"
@@ -175,6 +178,18 @@ mkdir -p "$(dirname "$out")"
     read -r rf rc <<<"$(cull_ratio "$n")"
     echo "| Length $n | $cf | $uf | $rf × | $cc / $uc | $rc × |"
   done
+  echo
+  echo "### Recording a journal"
+  echo
+  echo "The full scene at length 100 with the game's hooks recording a journal (\`--record\`,"
+  echo "docs/JOURNAL.md) to a file in the temporary folder, interleaved in the same rounds with the"
+  echo "same scene unrecorded. Each round's recorded sample is divided by the unrecorded one of that"
+  echo "round; the table gives the median of the rounds and their range. The recording adds no cost"
+  echo "this benchmark can tell apart from its noise when the range holds 1."
+  echo
+  echo "| Frame | fps, median (range) | fps recorded / unrecorded, same round | game CPU ms/frame | CPU recorded / unrecorded, same round | journal bytes/frame |"
+  echo "|---|---|---|---|---|---|"
+  echo "| Length 100, recorded | $rec_fps ($rec_lo–$rec_hi) | $rec_ratio ($rec_ratio_lo–$rec_ratio_hi) | $rec_cpu | $rec_cpu_ratio ($rec_cpu_lo–$rec_cpu_hi) | $journal_bytes |"
   echo
   echo "Without the stand-in's process tuning (\`--no-tuning\`: glibc's default heap trimming), in a"
   echo "run of its own:"

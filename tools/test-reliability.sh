@@ -20,5 +20,5 @@ cmake --build "$asan" -j"$jobs"
 )
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -DSNAKE_FUZZ=ON -DSNAKE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$fuzz" -j"$jobs" --target fuzz_high_score fuzz_rules
+cmake --build "$fuzz" -j"$jobs" --target fuzz_high_score fuzz_rules fuzz_journal
 (cd "$fuzz" && ctest --output-on-failure -L fuzz -j"$jobs")

@@ -59,6 +59,28 @@ void limitShutdown(int result)
 #endif
 }
 
+// One argument as a Windows command line writes it: in quotes when it holds a blank or a quote
+// (or is empty), a quote escaped with a backslash, the backslashes before it doubled.
+std::string quoteArgument(const std::string& arg)
+{
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+    std::string quoted = "\"";
+    size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+        } else if (c == '"') {
+            quoted.append(backslashes + 1, '\\');
+            backslashes = 0;
+        } else {
+            backslashes = 0;
+        }
+        quoted += c;
+    }
+    quoted.append(backslashes, '\\');
+    return quoted + "\"";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -69,7 +91,7 @@ int main(int argc, char** argv)
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';
-        commandLine += argv[i];
+        commandLine += quoteArgument(argv[i]);
     }
     int result = WinMain(reinterpret_cast<HINSTANCE>(&moduleInstance), nullptr, &commandLine[0],
                          SW_SHOWNORMAL);

@@ -2,6 +2,9 @@
 // game_session.cpp: the scenario fixture over the outside player.
 #include "game_session.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "clock.h"
 
 #ifndef E2E_OUTPUT_DIR
@@ -187,6 +190,36 @@ void GameSession::seedScoreFile(const std::string& content)
 void GameSession::launch(const std::string& label)
 {
     ASSERT_TRUE(player->start(label)) << player->error();
+}
+
+void GameSession::launchWith(const std::vector<std::string>& arguments, const std::string& label)
+{
+    ASSERT_TRUE(player->start(label, arguments)) << player->error();
+}
+
+int GameSession::runToEnd(const std::vector<std::string>& arguments, const std::string& label,
+                          std::string* output, int timeoutMs)
+{
+    int code = -1;
+    EXPECT_TRUE(player->start(label, arguments)) << player->error();
+    EXPECT_TRUE(player->waitForExit(timeoutMs, &code)) << player->error();
+    *output = player->output(label);
+    return code;
+}
+
+void GameSession::writeScriptedJournal(const std::string& game, const std::string& file,
+                                       std::string* summary)
+{
+    ChildProcess writer;
+    const std::string log = outDir + "/journal_writer-" + game + ".log";
+    ASSERT_TRUE(writer.start({JOURNAL_WRITER, game, file}, workDir, log));
+    int code = -1;
+    ASSERT_TRUE(writer.waitExit(60000, &code)) << "journal_writer did not end";
+    std::ifstream in(log);
+    std::ostringstream text;
+    text << in.rdbuf();
+    ASSERT_EQ(code, 0) << text.str();
+    if (summary != nullptr) *summary = text.str();
 }
 
 void GameSession::answerStartQuestion(bool fullScreen)

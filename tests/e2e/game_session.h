@@ -63,6 +63,19 @@ protected:
     // The player's steps, failing the scenario where one fails.
     void seedScoreFile(const std::string& content);
     void launch(const std::string& label = "game");
+    // Starts the game with options after its name (--record FILE, --replay FILE).
+    void launchWith(const std::vector<std::string>& arguments, const std::string& label);
+    // Runs the game with options to its end without playing it (--replay FILE --fast, --help):
+    // its exit code, what it wrote in *output.
+    int runToEnd(const std::vector<std::string>& arguments, const std::string& label,
+                 std::string* output, int timeoutMs = 30000);
+    // What the game started with `label` has written on its standard output and error.
+    std::string gameOutput(const std::string& label) { return player->output(label); }
+    // Writes a game that a bot played on the rules alone as a journal in the working folder
+    // (journal_writer: "death", "level", "bonus", "cap", "switch", "level3"); what the bot's
+    // game ended with ("points: 500" ...) in *summary.
+    void writeScriptedJournal(const std::string& game, const std::string& file,
+                              std::string* summary = nullptr);
     void answerStartQuestion(bool fullScreen);
     void acknowledgeBox(const std::string& title);
     XWindow waitForGameWindow(int timeoutMs = 20000, XWindow other = 0);
@@ -78,6 +91,8 @@ protected:
     bool keepsFrameOnScreen() { return target->keepsFrameOnScreen(); }
     void switchScreenMode() { player->switchScreenMode(); }
     void minimiseGame() { player->minimise(); }
+    // Closes the game's window as the window manager's close button does.
+    void closeGame() { player->close(); }
     void restoreGame() { player->restore(); }
     Shot shoot(const std::string& note = "") { return player->shoot(note); }
     void save(const Shot& shot, const std::string& note) { player->save(shot, note); }
@@ -106,6 +121,13 @@ protected:
     // Waits for the game to end; the exit code, or fails the test.
     int waitForExit(int timeoutMs = 10000);
     std::string scorePath() const { return player->scorePath(); }
+
+    // A second player on the same display and in the same folders, for another program (the
+    // Windows layer's Linux program beside the Windows one).
+    std::unique_ptr<OutsidePlayer> playerFor(GameTarget& other)
+    {
+        return std::make_unique<OutsidePlayer>(other, x, workDir, outDir);
+    }
 
     XServer server;
     XDriver x;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // shell_tests.cpp: the shell's run, window, loop and window procedure against the fake platform.
+#include "shell/command_line.h"
 #include "shell/fake/fake_winapi.h"
 #include "shell/game_window.h"
 
@@ -531,5 +532,78 @@ TEST_F(Shell, MessagesForAWindowWithoutItsRecordGoToTheDefaultProcessing)
         gameWindowProc(hwnd, message, SIZE_MINIMIZED, 0);
     EXPECT_EQ(fake.count("DefWindowProcA"), 4);
 }
+
+// ---------------------------------------------------------------- a given start-up answer
+
+// A replay knows the recorded game's answer: the question is not asked, the window opens in
+// that mode.
+TEST_F(Shell, AGivenAnswerOpensThatModeWithoutTheQuestion)
+{
+    for (int answer : {START_WINDOWED, START_FULL_SCREEN}) {
+        fake.reset();
+        hooks = Hooks();
+        fake.messageBoxAnswers = {IDYES};
+        EXPECT_EQ(runGame(instance, scriptedHooks, answer), 0);
+        EXPECT_EQ(fake.count("MessageBoxA"), 0) << dump();
+        EXPECT_EQ(fake.called("ChangeDisplaySettingsA(800x600x32"), answer == START_FULL_SCREEN)
+            << dump();
+        EXPECT_EQ(hooks.inits, 1);
+    }
+}
+
+// ---------------------------------------------------------------- the command line
+
+struct SplitCase {
+    const char* line;
+    std::vector<std::string> args;
+};
+
+class CommandLineSplit : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(CommandLineSplit, FollowsTheWindowsRules)
+{
+    EXPECT_EQ(splitCommandLine(GetParam().line), GetParam().args);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, CommandLineSplit,
+                         ::testing::Values(SplitCase{"", {}}, SplitCase{"   \t ", {}},
+                                           SplitCase{"--replay game.sj --fast",
+                                                     {"--replay", "game.sj", "--fast"}},
+                                           SplitCase{"--record \"My Games\\best game.sj\"",
+                                                     {"--record", "My Games\\best game.sj"}},
+                                           SplitCase{"a\\\\\"b c\" d", {"a\\b c", "d"}},
+                                           SplitCase{"\"say \\\"hi\\\"\"", {"say \"hi\""}},
+                                           SplitCase{"C:\\games\\ \"\"", {"C:\\games\\", ""}}));
+
+struct OptionsCase {
+    std::vector<std::string> args;
+    int accepted;
+    const char* says;  // the message's start when refused
+};
+
+class CommandLineOptions : public ::testing::TestWithParam<OptionsCase> {};
+
+TEST_P(CommandLineOptions, AreTakenOrRefusedWithTheirWord)
+{
+    ProgramOptions options;
+    std::string message;
+    EXPECT_EQ(parseProgramOptions(GetParam().args, &options, &message), GetParam().accepted);
+    EXPECT_EQ(message.rfind(GetParam().says, 0), 0u) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLineOptions,
+    ::testing::Values(OptionsCase{{"--record", "a.sj"}, 1, ""},
+                      OptionsCase{{"--replay", "a.sj"}, 1, ""},
+                      OptionsCase{{"--replay", "a.sj", "--fast"}, 1, ""},
+                      OptionsCase{{"--fast", "--replay", "a.sj"}, 1, ""},
+                      OptionsCase{{"--help"}, 1, ""}, OptionsCase{{"--version"}, 1, ""},
+                      OptionsCase{{"--record"}, 0, "--record needs the journal's file name"},
+                      OptionsCase{{"--replay", ""}, 0, "--replay needs the journal's file name"},
+                      OptionsCase{{"--fast"}, 0, "--fast goes with --replay FILE"},
+                      OptionsCase{
+                          {"--record", "a", "--replay", "b"}, 0, "--record and --replay cannot go"},
+                      OptionsCase{{"--replay", "a", "--replay", "b"}, 0, "--replay is given twice"},
+                      OptionsCase{{"--fullscreen"}, 0, "unknown option \"--fullscreen\""}));
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <X11/keysym.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -45,15 +47,26 @@ bool OutsidePlayer::readScoreFile(std::string* content) const
     return readFile(scorePath(), content);
 }
 
-bool OutsidePlayer::start(const std::string& label)
+bool OutsidePlayer::start(const std::string& label, const std::vector<std::string>& arguments)
 {
     gameWindow_ = 0;
     target_.starting(workDir_, outDir_);
     const std::string log = outDir_.empty() ? "/dev/null" : outDir_ + "/" + label + ".log";
-    if (!game_.start(target_.command(), workDir_, log)) {
+    std::vector<std::string> command = target_.command();
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    if (!game_.start(command, workDir_, log)) {
         return fail("cannot start " + target_.command().back());
     }
     return true;
+}
+
+std::string OutsidePlayer::output(const std::string& label) const
+{
+    if (outDir_.empty()) return "";
+    std::ifstream in(outDir_ + "/" + label + ".log", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 bool OutsidePlayer::waitForExit(int timeoutMs, int* code)

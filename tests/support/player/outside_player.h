@@ -58,8 +58,12 @@ public:
     bool readScoreFile(std::string* content) const;
     // The line end the game writes in the score file.
     std::string scoreLineEnd() const { return target_.scoreLineEnd(); }
-    // Starts the game, its output in outDir/`label`.log (or nowhere without outDir).
-    bool start(const std::string& label = "game");
+    // Starts the game, its output in outDir/`label`.log (or nowhere without outDir), with
+    // `arguments` after the program's name (options such as --record FILE).
+    bool start(const std::string& label = "game", const std::vector<std::string>& arguments = {});
+    // What the game started with `label` wrote on its standard output and error so far, line
+    // ends as written ("" without outDir).
+    std::string output(const std::string& label) const;
     bool running() { return game_.running(); }
     // Waits for the game to end: its exit code (as its system tells it) in *code.
     bool waitForExit(int timeoutMs, int* code);

@@ -21,7 +21,8 @@
     X(fpsFrames)         \
     X(fpsLastTime)       \
     X(fpsValue)          \
-    X(highScore)
+    X(highScore)         \
+    X(hostServices)
 
 // The names of RULES_GLOBALS, and how many there are.
 extern const char* const rulesGlobalNames[];
