@@ -142,6 +142,10 @@ void startNewGame()
     gameSrand(hostTickCount());
     hostLoadScore();
     resetGameState();
+}
+
+void placeStartingSnake()
+{
     const Vec3 origin = {0.0f, 0.0f, 0.0f};
     snake.init(DIR_UP, 0.25f, origin, gameState.startInterval);
 }

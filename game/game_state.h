@@ -101,11 +101,12 @@ Cell randomCell();
 // quadric and the clocks beside the record are left alone.
 void resetGameState();
 
-// The rules' part of a start-up, without a window: seeds the generator with the tick count,
-// loads the high score, resets the game state and places the snake at the centre heading up.
-// initGame (render/) runs it between the font and the scene's set-up; a replay without a window
-// runs it alone.
+// The rules' part of a start-up, without a window: startNewGame seeds the generator with the
+// tick count, loads the high score and resets the game state; placeStartingSnake puts the snake
+// at the centre heading up. initGame (render/) runs the first between the font and the apple
+// quadric and the second after the scene's set-up; a replay without a window runs both alone.
 void startNewGame();
+void placeStartingSnake();
 
 // The generator's state, for the digest of the rules' state (game/journal.h).
 unsigned int gameRandomState();

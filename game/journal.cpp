@@ -593,6 +593,7 @@ int startRulesAlone(GameWindow* window, int* keyTable)
     hostWindow = window;
     hostKeys = keyTable;
     startNewGame();
+    placeStartingSnake();
     return 1;
 }
 

@@ -11,8 +11,7 @@ int initGame(GameWindow* window, int* keyTable)
     hostKeys = keyTable;
 
     createTextFont(window ? window->deviceContext : nullptr);
-    // Seed, high score, game state and the snake at the centre: the rules' own part.
-    startNewGame();
+    startNewGame();  // seed, high score, game state
 
     // A quadric is plain client memory: the previous window's can go whatever became of its
     // context. shutdownGame normally released it already.
@@ -26,6 +25,7 @@ int initGame(GameWindow* window, int* keyTable)
     }
 
     setUpScene();
+    placeStartingSnake();
     return 1;
 }
 

@@ -189,6 +189,7 @@ int rulesInitGame(GameWindow* window, int* keyTable)
     hostWindow = window;
     hostKeys = keyTable;
     startNewGame();
+    placeStartingSnake();
     return 1;
 }
 
