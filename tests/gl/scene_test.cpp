@@ -38,13 +38,7 @@ protected:
         drawFrame();
     }
 
-    void TearDown() override
-    {
-        gluDeleteQuadric(gameState.appleSphere);
-        gluDeleteQuadric(snake.sphere);
-        gameState.appleSphere = nullptr;
-        snake.sphere = nullptr;
-    }
+    void TearDown() override { releaseDrawing(); }
 
     static Shot frame()
     {
