@@ -16,10 +16,8 @@
 // before it is awaited further. An exit whose library shutdown stalled and was cut short by
 // the game (it says so on stderr) counts as prompt, and is counted. Exit code 0 when every
 // exit was prompt and clean.
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <limits.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,9 +28,9 @@
 #include <string>
 #include <vector>
 
+#include "driver_setup.h"
 #include "files.h"
 #include "outside_player.h"
-#include "x_server.h"
 
 namespace {
 
@@ -65,8 +63,7 @@ public:
     // Plays `target` in `folder`; slow exits leave their stacks in `stacks`.
     Stress(GameTarget& target, XDriver& x, const std::string& folder, std::string stacks,
            double limit)
-        : x_(x),
-          player_(target, x, folder, folder),
+        : player_(target, x, folder, folder),
           folder_(folder),
           stacks_(std::move(stacks)),
           limit_(limit)
@@ -92,10 +89,9 @@ public:
             finish();
             return outcome;
         }
-        XSelectInput(x_.display(), window_, StructureNotifyMask);
-        XSync(x_.display(), False);
+        player_.watchWindowGoing();
         gone_ = false;
-        x_.focus(window_);
+        player_.focus();
 
         Clock::time_point request;
         const bool close = ending != Ending::F1 && ending != Ending::Two;
@@ -126,9 +122,9 @@ public:
             // that was not seen leaves the skill menu, where '2' only picks a skill: again.
             for (int round = 0; round < 10 && !gone_ && !exited_; ++round) {
                 tap(XK_space);
-                x_.pressKey(XK_2);
+                player_.press(XK_2);
                 for (int wait = 0; wait < 100 && !gone_ && !exited_; ++wait) watch(0.1);
-                x_.releaseKey(XK_2);
+                player_.release(XK_2);
             }
             break;
         }
@@ -193,36 +189,34 @@ private:
         return exited_;
     }
 
-    // Reads the window's events and the process's state for a while.
+    // Follows the window's going and the process's state for a while.
     void watch(double seconds)
     {
         const Clock::time_point start = Clock::now();
         do {
-            while (XPending(x_.display())) {
-                XEvent event;
-                XNextEvent(x_.display(), &event);
-                if (!gone_ && (event.type == UnmapNotify || event.type == DestroyNotify) &&
-                    event.xany.window == window_) {
-                    gone_ = true;
-                    goneAt_ = Clock::now();
-                }
+            if (!gone_ && player_.windowGone(0)) {
+                gone_ = true;
+                goneAt_ = Clock::now();
             }
             if (poll()) return;
-            pollfd x = {ConnectionNumber(x_.display()), POLLIN, 0};
-            ::poll(&x, 1, 2);
+            // Up to 2 ms for the window's news.
+            if (!gone_ && player_.windowGone(2)) {
+                gone_ = true;
+                goneAt_ = Clock::now();
+            }
         } while (since(start) < seconds);
     }
 
     // A key held for a few frames' time.
     void tap(XKey sym)
     {
-        x_.pressKey(sym);
+        player_.press(sym);
         watch(0.06);
-        x_.releaseKey(sym);
+        player_.release(sym);
         watch(0.06);
     }
 
-    void sendClose() { x_.closeAsWindowManager(window_); }
+    void sendClose() { player_.close(); }
 
     void saveStacks(int number, Ending ending)
     {
@@ -257,7 +251,6 @@ private:
         return text;
     }
 
-    XDriver& x_;
     OutsidePlayer player_;
     ChildProcess& game_ = player_.process();
     std::string folder_;
@@ -288,11 +281,6 @@ int main(int argc, char** argv)
                      argv[0]);
         return 2;
     }
-    char program[PATH_MAX];
-    if (realpath(argv[1], program) == nullptr) {
-        std::perror(argv[1]);
-        return 2;
-    }
     const int closes = std::atoi(argv[2]);
     const int keyExits = std::atoi(argv[3]);
     std::string stacks;
@@ -318,27 +306,14 @@ int main(int argc, char** argv)
         }
     }
 
-    XServer xvfb;
-    if (!xvfb.startXvfb(800, 600, 24)) {
-        std::fprintf(stderr, "exit stress: %s\n", xvfb.error().c_str());
-        return 1;
-    }
-    char pattern[] = "/tmp/snake_exit_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        std::perror("exit stress: mkdtemp");
-        return 1;
-    }
+    DriverSetUp setUp;
+    if (!setUp.start("exit stress", argv[1], 800, 600)) return setUp.failure;
+    const char* pattern = setUp.folder.c_str();
     if (stacks.empty()) stacks = pattern;
-    // Windows come and go while we look at them: the driver notes such errors and goes on.
-    XDriver x;
-    if (!x.open()) {
-        std::fprintf(stderr, "exit stress: cannot open %s\n", xvfb.display().c_str());
-        return 1;
-    }
 
     // The library of --preload in the game's LD_PRELOAD only: gdb must not have it.
-    LinuxTarget target(program, environment);
-    Stress stress(target, x, pattern, stacks, limit);
+    LinuxTarget target(setUp.program, environment);
+    Stress stress(target, setUp.x, pattern, stacks, limit);
     std::vector<double> requestTimes, goneTimes;
     int failures = 0;
     int cut = 0;
@@ -358,7 +333,6 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
     }
-    x.close();
     std::printf(
         "exit stress: %d close requests, %d key exits, %d failed; %d stalled library "
         "shutdowns cut short\n",

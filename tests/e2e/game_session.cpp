@@ -164,18 +164,7 @@ bool GameSession::waitUntilHidden(const Projection& v, SceneView* last, int time
 void GameSession::expectIdleWhileHidden(double seconds)
 {
     const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    // Quiet: no tick of processor time over a tenth of a second (a tick is a hundredth).
-    long previous = game().cpuTicks();
-    ASSERT_GE(previous, 0) << "the game's processor time cannot be read";
-    ASSERT_TRUE(waitFor(
-        [&] {
-            long now = game().cpuTicks();
-            bool quiet = now == previous;
-            previous = now;
-            return quiet;
-        },
-        5000, 100))
-        << "the hidden game's loop does not go quiet";
+    ASSERT_TRUE(player->waitUntilIdle(5000)) << player->error();
     const long start = game().cpuTicks();
     const double startedAt = nowSeconds();
     sleepMs(static_cast<int>(seconds * 1000));  // the span measured, not a wait for the game
