@@ -205,31 +205,15 @@ void PrintTo(const SaveCase& c, std::ostream* out)
     *out << describe(c);
 }
 
-const uid_t ordinaryUser = 65534;  // nobody
-
 // Runs `body` in a child process (as the user nobody when `ordinary` and the tests run as
 // root) with the umask 022; returns its exit code, or -1 when it did not exit.
 template <typename Body>
 int inChild(bool ordinary, Body body)
 {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) {
-        return -1;
-    }
-    if (child == 0) {
+    return inChildProcess(ordinary, [&] {
         umask(022);
-        if (ordinary && geteuid() == 0 &&
-            (setgid(ordinaryUser) != 0 || setuid(ordinaryUser) != 0)) {
-            _exit(90);
-        }
-        _exit(body());
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
+        return body();
+    });
 }
 
 // A file's content even where its mode forbids reading it to the test's own user.
@@ -314,9 +298,9 @@ protected:
         }
         if (geteuid() == 0) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-                ASSERT_EQ(lchown(entry.path().c_str(), ordinaryUser, ordinaryUser), 0);
+                ASSERT_EQ(lchown(entry.path().c_str(), ORDINARY_USER, ORDINARY_USER), 0);
             }
-            ASSERT_EQ(chown(folder.c_str(), ordinaryUser, ordinaryUser), 0);
+            ASSERT_EQ(chown(folder.c_str(), ORDINARY_USER, ORDINARY_USER), 0);
         }
         ASSERT_EQ(chmod(folder.c_str(), c.folder == Folder::ReadOnly ? 0555 : 0755), 0);
     }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 
 #include "platform_doubles.h"
@@ -31,6 +34,13 @@ protected:
 private:
     ScratchFolder scratch;
 };
+
+// The user nobody, an ordinary user.
+constexpr uid_t ORDINARY_USER = 65534;
+// Runs `body` in a child process, as the user nobody when `ordinary` and the tests run as root
+// (root reads and writes whatever the permissions say); the child's exit code, 90 when it could
+// not become nobody, -1 when it did not exit.
+int inChildProcess(bool ordinary, const std::function<int()>& body);
 
 // The text of a file, or "<missing>".
 std::string fileContent(const std::string& path);
