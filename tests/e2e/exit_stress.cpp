@@ -92,42 +92,45 @@ public:
         player_.watchWindowGoing();
         gone_ = false;
         player_.focus();
+        // The skill menu first: a window not drawn yet shows no text, as the running game.
+        if (!player_.waitForScreen(GameScreen::SkillMenu, 30000, "")) {
+            outcome.problem = "the skill menu did not show: " + player_.error();
+            finish();
+            return outcome;
+        }
 
         Clock::time_point request;
         const bool close = ending != Ending::F1 && ending != Ending::Two;
+        // Each screen is awaited with its key held: a key acts while a frame sees it down.
+        auto reach = [&](XKey key, GameScreen screen) {
+            return player_.holdKeyUntilScreen(key, screen, 10000, "");
+        };
+        auto running = [&] { return reach(XK_space, GameScreen::Running); };
+        bool reached = true;
+        XKey exitKey = 0;  // held until the window goes
         switch (ending) {
         case Ending::CloseOnMenu: break;
-        case Ending::CloseRunning: tap(XK_space); break;
-        case Ending::ClosePaused:
-            tap(XK_space);
-            tap(XK_Escape);
-            break;
+        case Ending::CloseRunning: reached = running(); break;
+        case Ending::ClosePaused: reached = running() && reach(XK_Escape, GameScreen::Pause); break;
         case Ending::CloseDead:
-            tap(XK_space);
-            watch(4.0);  // the snake runs up into the border within this
+            // Started, the snake runs up into the border by itself.
+            reached = running() && player_.waitForScreen(GameScreen::Death, 10000, "");
             break;
         case Ending::F1:
-            // SPACE starts, ESC pauses, F1 saves and quits; repeated until the window goes,
-            // since on a loaded machine a key may go down and up between two frames and never
-            // be seen. A '1' brings a game lost meanwhile back to the skill menu.
-            for (int round = 0; round < 100 && !gone_ && !exited_; ++round) {
-                tap(XK_space);
-                tap(XK_Escape);
-                tap(XK_F1);
-                tap(XK_1);
-            }
+            reached = running() && reach(XK_Escape, GameScreen::Pause);
+            exitKey = XK_F1;
             break;
         case Ending::Two:
-            // SPACE starts; '2', held, quits once the snake has run into the border. A SPACE
-            // that was not seen leaves the skill menu, where '2' only picks a skill: again.
-            for (int round = 0; round < 10 && !gone_ && !exited_; ++round) {
-                tap(XK_space);
-                player_.press(XK_2);
-                for (int wait = 0; wait < 100 && !gone_ && !exited_; ++wait) watch(0.1);
-                player_.release(XK_2);
-            }
+            reached = running() && player_.waitForScreen(GameScreen::Death, 10000, "");
+            exitKey = XK_2;
             break;
         }
+        if (!reached) {
+            outcome.problem = "the screen before the end did not show: " + player_.error();
+            finish();
+            return outcome;
+        }
+        if (exitKey != 0) player_.press(exitKey);
         if (close) {
             if (gone_ || exited_) {
                 outcome.problem = "the game ended before the close request";
@@ -140,6 +143,7 @@ public:
         // The window goes, then the process must end.
         const Clock::time_point waitStart = Clock::now();
         while (!gone_ && !exited_ && since(waitStart) < 30.0) watch(0.05);
+        if (exitKey != 0) player_.release(exitKey);
         if (!gone_ && !exited_) {
             outcome.problem = "the window did not go";
             finish();
@@ -205,15 +209,6 @@ private:
                 goneAt_ = Clock::now();
             }
         } while (since(start) < seconds);
-    }
-
-    // A key held for a few frames' time.
-    void tap(XKey sym)
-    {
-        player_.press(sym);
-        watch(0.06);
-        player_.release(sym);
-        watch(0.06);
     }
 
     void sendClose() { player_.close(); }

@@ -238,15 +238,17 @@ bool OutsidePlayer::holdKeyUntil(XKey key, const std::function<bool(const Shot&)
     x_.pressKey(key);
     bool met = waitForShot(test, timeoutMs, note, deciding);
     x_.releaseKey(key);
-    return met;
+    return met || fail("the awaited picture did not show within " + std::to_string(timeoutMs) +
+                       " ms while the key was held");
 }
 
 bool OutsidePlayer::holdKeyUntilScreen(XKey key, GameScreen screen, int timeoutMs,
                                        const std::string& note, Shot* deciding)
 {
-    return holdKeyUntil(
-        key, [&](const Shot& s) { return readScreen(s, view()) == screen; }, timeoutMs, note,
-        deciding);
+    x_.pressKey(key);
+    const bool shown = waitForScreen(screen, timeoutMs, note, deciding);
+    x_.releaseKey(key);
+    return shown;
 }
 
 bool OutsidePlayer::holdKeyUntilExit(XKey key, int timeoutMs, int* code)
@@ -284,7 +286,7 @@ bool OutsidePlayer::waitForShot(const std::function<bool(const Shot&)>& test, in
             return !last.empty() && test(last);
         },
         timeoutMs);
-    save(last, met ? note : note + "-timeout");
+    if (!note.empty()) save(last, met ? note : note + "-timeout");
     if (deciding != nullptr) *deciding = last;
     return met;
 }

@@ -138,7 +138,8 @@ public:
     // A picture of the client area (empty when it is not viewable), saved when `note` is given.
     Shot shoot(const std::string& note = "");
     void save(const Shot& shot, const std::string& note);
-    // Takes pictures until `test` holds, or timeoutMs pass; the deciding one is saved as `note`.
+    // Takes pictures until `test` holds, or timeoutMs pass; the deciding one is saved as `note`
+    // (none without a note).
     bool waitForShot(const std::function<bool(const Shot&)>& test, int timeoutMs,
                      const std::string& note, Shot* deciding = nullptr);
     // Waits until the client area shows a frame the game has drawn (showsDrawnFrame), reading
