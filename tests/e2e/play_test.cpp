@@ -125,7 +125,7 @@ TEST_F(Play, WithoutSteeringTheSnakeClimbsAndIsLostAtTheTopBorder)
     EXPECT_EQ(hud.snakes, 5) << "the death screen still counts the lost snake: " << describe(hud);
     EXPECT_TRUE(blockLineIs(lost, v, 2, "Press SPACE to continue"));
 
-    // Straight up, whole cells at a time, from the centre to the border line at y = 6. A
+    // Straight up, whole cells at a time, from the centre to the top border line. A
     // loaded machine may take a screenshot slower than a step, so a shot can miss a cell;
     // the timing below holds the pace to one step per quarter second.
     ASSERT_GE(cells.size(), 2u);
@@ -136,12 +136,12 @@ TEST_F(Play, WithoutSteeringTheSnakeClimbsAndIsLostAtTheTopBorder)
         EXPECT_TRUE(cells[i].x == 0 && rise > 0 && std::fmod(rise, 0.5f) == 0)
             << "step " << i << ": " << describe(cells[i - 1]) << " to " << describe(cells[i]);
     }
-    EXPECT_EQ(cells.back(), (FieldCell{0, 6})) << "lost at " << describe(cells.back());
+    EXPECT_EQ(cells.back(), (FieldCell{0, static_cast<float>(FIELD_TOP)})) << "lost at " << describe(cells.back());
 
     // At Easy a step takes a quarter second (a little more: a step waits for a frame).
     ASSERT_NE(timedFrom, 0);
-    ASSERT_LT(timedFromY, 6.0f);
-    double steps = (6.0 - timedFromY) / 0.5;
+    ASSERT_LT(timedFromY, FIELD_TOP);
+    double steps = (FIELD_TOP - timedFromY) / CELL_SIZE;
     double seconds = (deathAt - timedFrom) / 1000.0;
     EXPECT_GE(seconds, steps * 0.25 - 0.35) << "faster than a step per quarter second";
     EXPECT_LE(seconds, steps * 0.25 * 3 + 0.5) << "far slower than a step per quarter second";

@@ -5,6 +5,9 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using StartUp = GameSession;
@@ -84,7 +87,13 @@ TEST_F(FirstFrame, ShowsTheSkillMenuTheHeadsUpDisplayAndAFreshGame)
     for (double y : HEADS_UP_ROWS) {
         EXPECT_GE(inkIn(first, v, hudRow(v, y)), INK_PRESENT) << "no heads-up line at y = " << y;
     }
-    for (double y : {0.5, -0.5, -3.5}) {
+    // Between the lines and a line below the last, no text.
+    const double lastRow = HEADS_UP_ROWS[HEADS_UP_LINES - 1];
+    for (double y = HEADS_UP_ROWS[0]; y >= lastRow - 1; y -= 1) {
+        if (std::find(std::begin(HEADS_UP_ROWS), std::end(HEADS_UP_ROWS), y) !=
+            std::end(HEADS_UP_ROWS)) {
+            continue;
+        }
         EXPECT_LT(inkIn(first, v, hudRow(v, y)), INK_PRESENT)
             << "a heads-up line where there is none, at y = " << y;
     }

@@ -58,7 +58,7 @@ TEST_F(Steering, AnArrowActsOnlyWithoutAKeyOfTheOtherAxisAndNeverStraightBack)
     ASSERT_TRUE(dead) << "the snake was not lost at the left border";
     SceneView end = readScene(lost, v);
     ASSERT_TRUE(end.hasHead);
-    EXPECT_EQ(end.head.x, -7.0f) << "lost at " << describe(end.head);
+    EXPECT_EQ(end.head.x, FIELD_LEFT) << "lost at " << describe(end.head);
     EXPECT_EQ(end.head.y, turned.head.y) << "lost at " << describe(end.head);
 
     EXPECT_EQ(closeGame(), 0);

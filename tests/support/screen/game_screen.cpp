@@ -220,8 +220,10 @@ std::string asPrinted(const GlyphSet& glyphs, const std::string& text)
 HeadsUp readHeadsUp(const GlyphSet& glyphs, const Shot& shot, const Projection& view)
 {
     HeadsUp hud;
-    int* values[HEADS_UP_LINES] = {&hud.fps,  &hud.points,     &hud.snakes, &hud.level,
+    int* values[] = {&hud.fps,  &hud.points,     &hud.snakes, &hud.level,
                       &hud.best, &hud.applesLeft, &hud.apples};
+    static_assert(sizeof values / sizeof values[0] == HEADS_UP_LINES,
+                  "a value of HeadsUp for every heads-up line");
     InkImage ink = textInk(shot, view);
     hud.ok = true;
     for (int i = 0; i < HEADS_UP_LINES; ++i) {
