@@ -134,7 +134,7 @@ int probeStartup(const char* game, int runs)
 
 // The scripted player's keys: start, steer, pause and resume, continue, new game.
 const XKey playKeys[] = {XK_space, XK_Right, XK_Up,     XK_space, XK_Left,  XK_Down,
-                           XK_1,     XK_space, XK_Escape, XK_space, XK_Right, XK_Down};
+                         XK_1,     XK_space, XK_Escape, XK_space, XK_Right, XK_Down};
 
 // Processor use of the game in percent of one core over `span` seconds.
 double processorPercent(double span)

@@ -150,9 +150,7 @@ void FullScreenWaysOut::playAndLeave(std::initializer_list<WayOutCase> cases)
         int code = -1;
         auto died = std::chrono::steady_clock::now();
         switch (c.way) {
-        case WayOut::Close:
-            code = closeGame();
-            break;
+        case WayOut::Close: code = closeGame(); break;
         case WayOut::F1:
             ASSERT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "f1-running"));
             ASSERT_TRUE(holdKeyUntilScreen(XK_Escape, GameScreen::Pause, 5000, "f1-pause"));
@@ -321,8 +319,7 @@ TEST_F(FullScreen, LosingTheFocusMinimisesTheGameWithTheDesktopModeUntilItIsRest
 
     // The player clicks into the game, which so has the keyboard focus (a window manager may
     // only offer it); the snake takes a step or two while the game learns of it.
-    ASSERT_TRUE(focusGame())
-        << "the game has no focus";
+    ASSERT_TRUE(focusGame()) << "the game has no focus";
     SceneView before;
     ASSERT_TRUE(waitForShot(
         [&](const Shot& s) {

@@ -61,7 +61,6 @@ XKey keyOf(Heading h)
     return 0;  // no key
 }
 
-
 bool contains(const std::vector<FieldCell>& cells, const FieldCell& c)
 {
     for (const FieldCell& d : cells) {
@@ -136,7 +135,8 @@ TEST_F(Play, WithoutSteeringTheSnakeClimbsAndIsLostAtTheTopBorder)
         EXPECT_TRUE(cells[i].x == 0 && rise > 0 && std::fmod(rise, 0.5f) == 0)
             << "step " << i << ": " << describe(cells[i - 1]) << " to " << describe(cells[i]);
     }
-    EXPECT_EQ(cells.back(), (FieldCell{0, static_cast<float>(FIELD_TOP)})) << "lost at " << describe(cells.back());
+    EXPECT_EQ(cells.back(), (FieldCell{0, static_cast<float>(FIELD_TOP)}))
+        << "lost at " << describe(cells.back());
 
     // At Easy a step takes a quarter second (a little more: a step waits for a frame).
     ASSERT_NE(timedFrom, 0);

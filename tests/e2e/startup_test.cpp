@@ -106,8 +106,10 @@ TEST_F(FirstFrame, ShowsTheSkillMenuTheHeadsUpDisplayAndAFreshGame)
         double x, y;
     };
     const double middleX = (FIELD_LEFT + FIELD_RIGHT) / 2, middleY = (FIELD_BOTTOM + FIELD_TOP) / 2;
-    std::vector<Point> onBorder = {{middleX, FIELD_TOP}, {middleX, FIELD_BOTTOM},
-                                   {FIELD_LEFT, middleY}, {FIELD_RIGHT, middleY}};
+    std::vector<Point> onBorder = {{middleX, FIELD_TOP},
+                                   {middleX, FIELD_BOTTOM},
+                                   {FIELD_LEFT, middleY},
+                                   {FIELD_RIGHT, middleY}};
     for (const auto& corner : BORDER_CORNERS) onBorder.push_back({corner[0], corner[1]});
     for (Point p : onBorder) {
         double px, py;

@@ -10,7 +10,6 @@ namespace {
 
 using Steering = GameSession;
 
-
 TEST_F(Steering, AnArrowActsOnlyWithoutAKeyOfTheOtherAxisAndNeverStraightBack)
 {
     ASSERT_NO_FATAL_FAILURE(startDisplay(1024, 768));

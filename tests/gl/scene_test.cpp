@@ -73,10 +73,10 @@ TEST_F(SceneTest, BorderEdgesLieWhereTheProjectionPutsTheFieldOutline)
     };
     const double midX = (FIELD_LEFT + FIELD_RIGHT) / 2, midY = (FIELD_BOTTOM + FIELD_TOP) / 2;
     const Probe probes[] = {
-        {midX, FIELD_TOP, true},           {FIELD_RIGHT - 1, FIELD_TOP, true},      // top
-        {midX, FIELD_BOTTOM, true},        {FIELD_LEFT + 1, FIELD_BOTTOM, true},    // bottom
-        {FIELD_RIGHT, midY, true},         {FIELD_RIGHT, FIELD_TOP - 1, true},      // right
-        {FIELD_LEFT, midY, true},          {FIELD_LEFT, FIELD_BOTTOM + 1, true},    // left
+        {midX, FIELD_TOP, true},           {FIELD_RIGHT - 1, FIELD_TOP, true},    // top
+        {midX, FIELD_BOTTOM, true},        {FIELD_LEFT + 1, FIELD_BOTTOM, true},  // bottom
+        {FIELD_RIGHT, midY, true},         {FIELD_RIGHT, FIELD_TOP - 1, true},    // right
+        {FIELD_LEFT, midY, true},          {FIELD_LEFT, FIELD_BOTTOM + 1, true},  // left
         {midX, FIELD_TOP + 0.3, false},    {midX, FIELD_TOP - 0.3, false},
         {midX, FIELD_BOTTOM - 0.3, false}, {midX, FIELD_BOTTOM + 0.3, false},
         {FIELD_RIGHT + 0.3, midY, false},  {FIELD_RIGHT - 0.3, midY, false},

@@ -10,8 +10,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include <algorithm>
 #include <poll.h>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -371,9 +371,9 @@ void XDriver::minimise(Window window)
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     const bool managed =
-        XGetWindowProperty(display_, DefaultRootWindow(display_),
-                           atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
-                           &format, &count, &after, &data) == Success &&
+        XGetWindowProperty(display_, DefaultRootWindow(display_), atom("_NET_SUPPORTING_WM_CHECK"),
+                           0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
         count == 1;
     if (data != nullptr) XFree(data);
     if (!managed) XUnmapWindow(display_, window);

@@ -28,7 +28,7 @@ struct DriverSetUp {
 
     std::string program;  // the game, by its absolute path
     XServer server;
-    XDriver x;            // for the outside player
-    std::string folder;   // a fresh temporary folder, the game's working folder
+    XDriver x;           // for the outside player
+    std::string folder;  // a fresh temporary folder, the game's working folder
     int failure = 0;
 };

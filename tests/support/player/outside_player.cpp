@@ -108,8 +108,8 @@ bool OutsidePlayer::waitUntilIdle(int timeoutMs)
                                                return quiet;
                                            },
                                            timeoutMs, 100);
-    return idle || fail("the game's loop did not go quiet within " + std::to_string(timeoutMs) +
-                        " ms");
+    return idle ||
+           fail("the game's loop did not go quiet within " + std::to_string(timeoutMs) + " ms");
 }
 
 XWindow OutsidePlayer::waitForGameWindow(int timeoutMs, XWindow other, int pollMs)
@@ -207,16 +207,15 @@ bool OutsidePlayer::waitForDrawnFrame(int timeoutMs, int pollMs)
             return showsDrawnFrame(row, v, drawnFrameRow(v));
         },
         timeoutMs, pollMs);
-    return drawn || fail("the game window drew no frame within " + std::to_string(timeoutMs) +
-                         " ms");
+    return drawn ||
+           fail("the game window drew no frame within " + std::to_string(timeoutMs) + " ms");
 }
 
 bool OutsidePlayer::holdKeyUntilGone(XKey key, int timeoutMs)
 {
     if (!watchingGoing_) watchWindowGoing();
     x_.pressKey(key);
-    const bool gone = waitFor([&] { return windowGone(0) || !x_.exists(gameWindow_); },
-                              timeoutMs);
+    const bool gone = waitFor([&] { return windowGone(0) || !x_.exists(gameWindow_); }, timeoutMs);
     x_.releaseKey(key);
     return gone || fail("the game window did not go within " + std::to_string(timeoutMs) + " ms");
 }

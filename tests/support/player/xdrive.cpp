@@ -202,8 +202,7 @@ int main(int argc, char** argv)
         key != NoSymbol && screenNamed(argv[4], &screen)) {
         return outcome(player, player.holdKeyUntilScreen(key, screen, timeoutAt(5), ""));
     }
-    if (command == "hold-until-gone" && argc <= 5 && argc >= 4 && window != 0 &&
-        key != NoSymbol) {
+    if (command == "hold-until-gone" && argc <= 5 && argc >= 4 && window != 0 && key != NoSymbol) {
         return outcome(player, player.holdKeyUntilGone(key, timeoutAt(4)));
     }
     if (command == "class" && argc == 3 && window != 0) {

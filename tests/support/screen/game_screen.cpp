@@ -221,7 +221,7 @@ HeadsUp readHeadsUp(const GlyphSet& glyphs, const Shot& shot, const Projection& 
 {
     HeadsUp hud;
     int* values[] = {&hud.fps,  &hud.points,     &hud.snakes, &hud.level,
-                      &hud.best, &hud.applesLeft, &hud.apples};
+                     &hud.best, &hud.applesLeft, &hud.apples};
     static_assert(sizeof values / sizeof values[0] == HEADS_UP_LINES,
                   "a value of HeadsUp for every heads-up line");
     InkImage ink = textInk(shot, view);

@@ -73,7 +73,7 @@ struct HeadsUp {
     bool ok = false;
     int fps = 0, points = 0, snakes = 0, level = 0, best = 0, applesLeft = 0, apples = 0;
     std::string lines[HEADS_UP_LINES];  // what each line reads
-    std::string error;     // the first line that does not read as its label and a number
+    std::string error;  // the first line that does not read as its label and a number
 };
 HeadsUp readHeadsUp(const GlyphSet& glyphs, const Shot& shot, const Projection& view);
 // The lines as read, for failure messages: "FPS: 60 | Points: 10 | ...".
