@@ -83,53 +83,53 @@ void GameSession::expectAtCornerOf800x600Display(bool fullScreen)
 WindowGeometry GameSession::windowGeometry()
 {
     WindowGeometry where;
-    EXPECT_TRUE(x.geometry(gameWindow, &where)) << "the game window's place cannot be read";
+    EXPECT_TRUE(player->windowGeometry(&where)) << "the game window's place cannot be read";
     return where;
 }
 
 WindowGeometry GameSession::clientGeometry()
 {
     WindowGeometry where;
-    EXPECT_TRUE(x.geometry(clientArea(), &where)) << "the client area's place cannot be read";
+    EXPECT_TRUE(player->clientGeometry(&where)) << "the client area's place cannot be read";
     return where;
 }
 
 WindowGeometry GameSession::frameGeometry()
 {
     WindowGeometry where;
-    EXPECT_TRUE(x.frameGeometry(gameWindow, &where)) << "the window's frame cannot be read";
+    EXPECT_TRUE(player->frameGeometry(&where)) << "the window's frame cannot be read";
     return where;
 }
 
 bool GameSession::clientAreaShown()
 {
     WindowGeometry where;
-    return x.geometry(clientArea(), &where) && where.viewable;
+    return player->clientGeometry(&where) && where.viewable;
 }
 
 bool GameSession::windowExists(XWindow window)
 {
-    return x.exists(window);
+    return player->windowExists(window);
 }
 
 bool GameSession::errorBoxShown()
 {
-    return x.findWindow("Error") != 0;
+    return player->windowShown("Error");
 }
 
 bool GameSession::windowIcon(int size, std::vector<uint32_t>* argb)
 {
-    return x.icon(gameWindow, size, argb);
+    return player->windowIcon(size, argb);
 }
 
 XWindow GameSession::openOtherWindow(const std::string& title)
 {
-    return x.openOtherWindow(title);
+    return player->openOtherWindow(title);
 }
 
 void GameSession::closeOtherWindow(XWindow window)
 {
-    x.closeWindow(window);
+    player->closeOtherWindow(window);
 }
 
 bool GameSession::setDisplayMode(int width, int height)
@@ -144,8 +144,7 @@ bool GameSession::setDisplaySize(int width, int height)
 
 bool GameSession::focusGame(int timeoutMs)
 {
-    player->focus();
-    return waitFor([&] { return x.inputFocus() == gameWindow; }, timeoutMs);
+    return player->takeFocus(timeoutMs);
 }
 
 bool GameSession::waitUntilHidden(const Projection& v, SceneView* last, int timeoutMs)

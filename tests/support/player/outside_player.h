@@ -89,6 +89,23 @@ public:
     XWindow waitForWindow(const std::string& title, int timeoutMs, int pollMs = 50);
     // Presses Return on a message box titled `title` if one shows now; true when one did.
     bool answerBoxIfShown(const std::string& title);
+    // The place and size of the game window's own area, of its client area, and of the
+    // outermost window around it (a window manager's frame); false when it cannot be read.
+    bool windowGeometry(WindowGeometry* out) { return x_.geometry(gameWindow_, out); }
+    bool clientGeometry(WindowGeometry* out) { return x_.geometry(clientArea(), out); }
+    bool frameGeometry(WindowGeometry* out) { return x_.frameGeometry(gameWindow_, out); }
+    // True while a window exists, viewable or not (the game's windows come and go).
+    bool windowExists(XWindow window) { return x_.exists(window); }
+    // True while a viewable window titled `title` shows (a message box: "Error").
+    bool windowShown(const std::string& title) { return x_.findWindow(title) != 0; }
+    // The icon of that size the game window hands to X, ARGB values row by row.
+    bool windowIcon(int size, std::vector<uint32_t>* argb)
+    {
+        return x_.icon(gameWindow_, size, argb);
+    }
+    // A window of another program, made the active one (as Alt+Tab would), and its end.
+    XWindow openOtherWindow(const std::string& title) { return x_.openOtherWindow(title); }
+    void closeOtherWindow(XWindow window) { x_.closeWindow(window); }
     // The game window's class (WM_CLASS's second string), "" when it has none.
     std::string windowClass() { return x_.windowClass(gameWindow_); }
     // The window the game draws into, as it is now (0 when none is viewable).
