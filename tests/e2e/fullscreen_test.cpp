@@ -365,7 +365,7 @@ TEST_F(FullScreen, ADisplayWithout800x600MakesTheGameRunWindowed)
     ASSERT_NO_FATAL_FAILURE(acknowledgeBox("Error"));
     ASSERT_NE(waitForGameWindow(), 0u);
     // The picture is drawn for 800 x 600 on the smaller client area, cut at the top.
-    EXPECT_TRUE(waitForShot([](const Shot& s) { return litPixels(s) > 0; }, 15000, "windowed"));
+    EXPECT_TRUE(waitForDrawnFrame(15000, "windowed"));
     WindowGeometry client = windowGeometry();
     EXPECT_LT(client.width, 800);
     EXPECT_LT(client.height, 600);

@@ -147,6 +147,15 @@ bool GameSession::focusGame(int timeoutMs)
     return player->takeFocus(timeoutMs);
 }
 
+bool GameSession::waitForDrawnFrame(int timeoutMs, const std::string& note, Shot* deciding)
+{
+    return waitForShot(
+        [&](const Shot& s) {
+            return showsDrawnFrame(asDrawnFor800x600(s, view().height), Projection{});
+        },
+        timeoutMs, note, deciding);
+}
+
 bool GameSession::waitUntilHidden(const Projection& v, SceneView* last, int timeoutMs)
 {
     return waitFor(

@@ -150,6 +150,10 @@ protected:
     // Waits for the game to end; the exit code, or fails the test.
     int waitForExit(int timeoutMs = 10000);
 
+    // Waits for a picture of a frame the game has drawn (showsDrawnFrame, read as drawn for
+    // 800 x 600 where the client area is smaller); the deciding one saved as `note`.
+    bool waitForDrawnFrame(int timeoutMs, const std::string& note, Shot* deciding = nullptr);
+
     // --- The text, read with the glyphs of the program being played
     LineReading readHudLine(const Shot& shot, const Projection& view, double y)
     {

@@ -37,8 +37,7 @@ TEST_F(StartUp, AnsweredYesWhereTheDisplayCannotSwitchFallsBackToASmallerWindow)
     // "Mode Switch Failed." comes before the window.
     ASSERT_NO_FATAL_FAILURE(acknowledgeBox("Error"));
     ASSERT_NE(waitForGameWindow(), 0u);
-    ASSERT_TRUE(waitForShot([](const Shot& s) { return litPixels(s) > 1000; }, 15000, "window"))
-        << "the window shows no picture";
+    ASSERT_TRUE(waitForDrawnFrame(15000, "window")) << "the window shows no picture";
     WindowGeometry where = clientGeometry();
     // The whole window, frame and caption included, is 800 x 600: the client area is smaller.
     EXPECT_LT(where.width, 800);
@@ -75,9 +74,8 @@ TEST_F(FirstFrame, ShowsTheSkillMenuTheHeadsUpDisplayAndAFreshGame)
     ASSERT_NE(waitForGameWindow(), 0u);
     Projection v = view();
     Shot first;
-    // The first shot with a picture in it.
-    ASSERT_TRUE(
-        waitForShot([](const Shot& s) { return litPixels(s) > 1000; }, 15000, "first", &first));
+    // The first shot with a drawn frame in it.
+    ASSERT_TRUE(waitForDrawnFrame(15000, "first", &first));
     ColourMap map = classify(first);
     if (readScreen(first, v) != GameScreen::SkillMenu) {
         // The window may have been caught before its first complete frame: take the next.

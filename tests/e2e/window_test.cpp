@@ -9,24 +9,6 @@ namespace {
 
 using GameWindow = GameSession;
 
-// The game sets its viewport for the 800 x 600 client area it asks for, and OpenGL keeps it at
-// the bottom-left corner. Where the screen leaves the client area less height (the Windows
-// program's framed window on an 800 x 600 screen), the picture is read as drawn: the rows the
-// client area lacks at the top are added, black. (The shot may also miss rows at the bottom,
-// where the window reaches past the screen.)
-Shot asDrawnFor800x600(const Shot& shot, int clientHeight)
-{
-    Projection full;
-    int missing = full.height - clientHeight;
-    if (missing <= 0) return shot;
-    Shot padded;
-    padded.width = shot.width;
-    padded.height = missing + shot.height;
-    padded.rgb.assign(static_cast<size_t>(missing) * shot.width * 3, 0);
-    padded.rgb.insert(padded.rgb.end(), shot.rgb.begin(), shot.rgb.end());
-    return padded;
-}
-
 TEST_F(GameWindow, ClosingEndsTheGameWithCodeZeroAndLeavesTheScoreFileAsItWas)
 {
     ASSERT_NO_FATAL_FAILURE(startDisplay(1024, 768));

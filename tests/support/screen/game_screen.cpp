@@ -257,6 +257,19 @@ std::string describe(const HeadsUp& hud)
     return text;
 }
 
+Shot asDrawnFor800x600(const Shot& shot, int clientHeight)
+{
+    const Projection full;
+    const int missing = full.height - clientHeight;
+    if (missing <= 0) return shot;
+    Shot padded;
+    padded.width = shot.width;
+    padded.height = missing + shot.height;
+    padded.rgb.assign(static_cast<size_t>(missing) * shot.width * 3, 0);
+    padded.rgb.insert(padded.rgb.end(), shot.rgb.begin(), shot.rgb.end());
+    return padded;
+}
+
 int drawnFrameRow(const Projection& view)
 {
     return view.height / 2 + 4;

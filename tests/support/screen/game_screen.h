@@ -79,6 +79,13 @@ HeadsUp readHeadsUp(const GlyphSet& glyphs, const Shot& shot, const Projection& 
 // The lines as read, for failure messages: "FPS: 60 | Points: 10 | ...".
 std::string describe(const HeadsUp& hud);
 
+// The game sets its viewport for the 800 x 600 client area it asks for, and OpenGL keeps it at
+// the bottom-left corner. Where the screen leaves the client area less height (a framed window
+// on a screen of its size, or a fallback window whose frame lies within 800 x 600), the picture
+// is read as drawn: the rows the client area lacks at the top are added, black. (The shot may
+// also miss rows at the bottom, where the window reaches past the screen.)
+Shot asDrawnFor800x600(const Shot& shot, int clientHeight);
+
 // The window row the drawn-frame test reads: just below the centre, clear of the menu's text.
 int drawnFrameRow(const Projection& view);
 // True when the picture shows a frame the game has drawn: the border's left and right lines
