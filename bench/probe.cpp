@@ -19,17 +19,13 @@
 //
 // Every figure is also printed as a "#result name value" line for tools/bench.sh. The game
 // runs in a temporary working directory, so its high-score file and its output land there.
-// The game is started and answered through the outside player (tests/support/player).
+// The game is played through the outside player (tests/support/player): it starts the game,
+// answers it, finds its windows, tells a drawn frame, minimises, restores and switches it.
 #include "bench_util.h"
+#include "driver_setup.h"
 #include "files.h"
-#include "game_geometry.h"
 #include "outside_player.h"
-#include "x_server.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -48,9 +44,9 @@
 namespace {
 
 const char questionTitle[] = "Start FullScreen?";
-const char gameCaption[] = "Sphere Snake";
 
-XDriver driver;
+// The private display and the driver the player plays through.
+DriverSetUp* setUp = nullptr;
 
 // ---------------------------------------------------------------- the game process
 
@@ -64,7 +60,7 @@ double startGame(GameTarget& target)
 {
     workFolder = makeTemporaryFolder();
     if (workFolder.empty()) return -1.0;
-    player = std::make_unique<OutsidePlayer>(target, driver, workFolder, workFolder);
+    player = std::make_unique<OutsidePlayer>(target, setUp->x, workFolder, workFolder);
     // Answered at once, as a quick player does: the time to the first frame counts from the
     // press that closed the box.
     player->setAnswerHold(0);
@@ -82,85 +78,25 @@ void stopGame()
     workFolder.clear();
 }
 
-// Resident set size in KB.
-long residentKb(pid_t pid)
-{
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
-    FILE* f = std::fopen(path, "r");
-    if (!f) return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::sscanf(line, "VmRSS: %ld", &kb) == 1) break;
-    }
-    std::fclose(f);
-    return kb;
-}
-
-// ---------------------------------------------------------------- X
-
-// Where the playfield's left and right border lines cross the window row `row` (from the
-// top), in the game's 800 x 600 view.
-const int frameRow = 304;  // just below the centre, clear of the menu's text
-int borderColumn(double fieldX)
-{
-    double px, py;
-    Projection{}.toScreen(fieldX, 0, 0, &px, &py);
-    return static_cast<int>(std::lround(px));
-}
-
-// True when the window shows a drawn frame: the two border lines white on one row that is
-// otherwise mostly black. An undrawn window shows black or the server's background weave.
-bool showsFrame(Window w)
-{
-    const int x0 = 60, width = 600;  // on screen whatever the window's offset
-    // One row straight from Xlib: a whole screenshot would be too slow to poll with.
-    XImage* image = XGetImage(driver.display(), w, x0, frameRow, width, 1, AllPlanes, ZPixmap);
-    XSync(driver.display(), False);
-    if (!image) return false;
-    auto white = [&](int x) {
-        unsigned long p = XGetPixel(image, x - x0, 0);
-        return (p & 0xff) > 160 && ((p >> 8) & 0xff) > 160 && ((p >> 16) & 0xff) > 160;
-    };
-    auto whiteNear = [&](int x) {
-        for (int dx = -3; dx <= 3; ++dx) {
-            if (white(x + dx)) return true;
-        }
-        return false;
-    };
-    int lit = 0;
-    for (int x = 0; x < width; ++x) {
-        lit += XGetPixel(image, x, 0) & 0xf0f0f0 ? 1 : 0;
-    }
-    const bool frame = whiteNear(borderColumn(FIELD_LEFT)) &&
-                       whiteNear(borderColumn(FIELD_RIGHT)) && lit < width / 5;
-    XDestroyImage(image);
-    return frame;
-}
-
 // ---------------------------------------------------------------- start-up
 
 int probeStartup(const char* game, int runs)
 {
-    XServer xvfb;
-    if (!xvfb.startXvfb(1024, 768, 24) || !driver.open()) {
-        std::fprintf(stderr, "probe: no X server: %s\n", xvfb.error().c_str());
-        return 1;
-    }
-    LinuxTarget target(game);
+    DriverSetUp display;
+    if (!display.start("probe", game, 1024, 768)) return display.failure;
+    setUp = &display;
+    LinuxTarget target(display.program);
     std::vector<double> toQuestion, toFrame, closing;
     for (int run = 0; run < runs; ++run) {
         const double start = startGame(target);
-        Window box = 0;
-        if (start < 0 ||
-            !waitFor([&] { return (box = driver.findWindow(questionTitle)) != 0; }, 20000, 1)) {
+        if (start < 0 || player->waitForWindow(questionTitle, 20000, 1) == 0) {
             std::fprintf(stderr, "probe: the start-up question did not appear\n");
             stopGame();
             return 1;
         }
         const double asked = seconds();
-        usleep(100000);  // a quick player: the box has its events by then
+        // A key pressed before the box listens is lost; the player presses again while the box
+        // stays, and the time counts from the press that closed it.
         double answered = -1.0;
         if (!player->answerStartQuestion(false, 20000, &answered)) {
             std::fprintf(stderr, "probe: the start-up question did not take No\n");
@@ -168,13 +104,7 @@ int probeStartup(const char* game, int runs)
             return 1;
         }
         const double gone = seconds();
-        Window window = 0;
-        if (!waitFor(
-                [&] {
-                    if (!window) window = driver.findWindow(gameCaption);
-                    return window && showsFrame(window);
-                },
-                20000, 0)) {
+        if (player->waitForGameWindow(20000, 0, 0) == 0 || !player->waitForDrawnFrame(20000, 0)) {
             std::fprintf(stderr, "probe: no frame appeared\n");
             stopGame();
             return 1;
@@ -196,47 +126,39 @@ int probeStartup(const char* game, int runs)
                 *std::min_element(toFrame.begin(), toFrame.end()),
                 *std::max_element(toFrame.begin(), toFrame.end()));
     std::printf("#result startup_runs %d\n", runs);
-    driver.close();
+    setUp = nullptr;
     return 0;
 }
 
 // ---------------------------------------------------------------- memory and processor
 
 // The scripted player's keys: start, steer, pause and resume, continue, new game.
-const KeySym playKeys[] = {XK_space, XK_Right, XK_Up,     XK_space, XK_Left,  XK_Down,
-                           XK_1,     XK_space, XK_Escape, XK_space, XK_Right, XK_Down};
+const XKey playKeys[] = {XK_space, XK_Right, XK_Up,     XK_space, XK_Left,  XK_Down,
+                         XK_1,     XK_space, XK_Escape, XK_space, XK_Right, XK_Down};
 
 // Processor use of the game in percent of one core over `span` seconds.
 double processorPercent(double span)
 {
     const double c0 = processorSeconds(gameProcess->pid()), w0 = seconds();
-    usleep(static_cast<useconds_t>(span * 1e6));
+    sleepMs(static_cast<int>(span * 1000));  // the span measured
     const double c1 = processorSeconds(gameProcess->pid()), w1 = seconds();
     return (c1 - c0) / (w1 - w0) * 100.0;
 }
 
 int probeMemory(const char* game, double playSeconds, int switches)
 {
-    XServer xvfb;
-    if (!xvfb.startXvfb(800, 600, 24) || !driver.open()) {
-        std::fprintf(stderr, "probe: no X server: %s\n", xvfb.error().c_str());
-        return 1;
-    }
-    LinuxTarget target(game);
-    Window window = 0;
+    DriverSetUp display;
+    if (!display.start("probe", game, 800, 600)) return display.failure;
+    setUp = &display;
+    LinuxTarget target(display.program);
     if (startGame(target) < 0 || !player->answerStartQuestion(false) ||
-        !waitFor(
-            [&] {
-                if (!window) window = driver.findWindow(gameCaption);
-                return window && showsFrame(window);
-            },
-            20000, 1)) {
+        player->waitForGameWindow(20000, 0, 1) == 0 || !player->waitForDrawnFrame(20000, 1)) {
         std::fprintf(stderr, "probe: the game did not start\n");
         stopGame();
         return 1;
     }
-    usleep(1000000);
-    const long afterStart = residentKb(gameProcess->pid());
+    sleepMs(1000);  // the point measured: a second into the game
+    const long afterStart = player->residentKb();
     std::printf("RSS after start-up (1 s after the first frame): %ld KB\n", afterStart);
 
     // Visible and running: the loop draws as fast as the swap lets it.
@@ -245,56 +167,51 @@ int probeMemory(const char* game, double playSeconds, int switches)
                 visiblePercent);
 
     // Play: a key every 150 ms, cycling through the list.
-    driver.focus(window);
+    player->focus();
     const double playEnd = seconds() + playSeconds;
     size_t next = 0;
     while (seconds() < playEnd && gameProcess->running()) {
-        driver.tapKey(playKeys[next++ % (sizeof playKeys / sizeof playKeys[0])], 0);
-        usleep(150000);
+        player->tap(playKeys[next++ % (sizeof playKeys / sizeof playKeys[0])], 0);
+        sleepMs(150);  // the scripted player's pace
     }
     if (!gameProcess->running()) {
         std::fprintf(stderr, "probe: the game ended during play\n");
         stopGame();
         return 1;
     }
-    const long afterPlay = residentKb(gameProcess->pid());
+    const long afterPlay = player->residentKb();
     std::printf("RSS after %.0f s of play (%zu keys): %ld KB\n", playSeconds, next, afterPlay);
 
-    // Minimised: what a window manager does on iconify, then 5 s of processor time.
-    XIconifyWindow(driver.display(), window, DefaultScreen(driver.display()));
-    XUnmapWindow(driver.display(), window);
-    XSync(driver.display(), False);
-    usleep(500000);
+    // Minimised (the player does what a window manager does on iconify): once the minimise has
+    // reached the game and its loop has gone quiet, 5 s of processor time.
+    player->minimise();
+    if (!player->waitUntilIdle(10000)) {
+        std::fprintf(stderr, "probe: %s\n", player->error().c_str());
+        stopGame();
+        return 1;
+    }
     const double minimisedPercent = processorPercent(5.0);
     std::printf("processor while minimised: %.2f %% of one core over 5 s\n", minimisedPercent);
-    XMapWindow(driver.display(), window);
-    XSync(driver.display(), False);
-    waitFor([&] { return showsFrame(window); }, 10000, 1);
+    player->restore();
+    player->waitForDrawnFrame(10000, 1);
 
     // Screen-mode switches: each one a new window in the other mode, waited for until it
     // shows its first frame.
     std::vector<long> rss;
-    rss.push_back(residentKb(gameProcess->pid()));
+    rss.push_back(player->residentKb());
     std::vector<double> switchMs;
     for (int i = 0; i < switches; ++i) {
-        const Window old = window;
+        const XWindow old = player->gameWindow();
         const double sent = seconds();
-        driver.sendSwitchScreenMode(old);
-        Window fresh = 0;
-        if (!waitFor(
-                [&] {
-                    fresh = driver.findWindow(gameCaption);
-                    return fresh && fresh != old && showsFrame(fresh);
-                },
-                20000, 1)) {
+        player->switchScreenMode();
+        if (player->waitForGameWindow(20000, old, 1) == 0 || !player->waitForDrawnFrame(20000, 1)) {
             std::fprintf(stderr, "probe: switch %d brought no new window\n", i + 1);
             stopGame();
             return 1;
         }
         switchMs.push_back((seconds() - sent) * 1000.0);
-        window = fresh;
-        usleep(200000);
-        rss.push_back(residentKb(gameProcess->pid()));
+        sleepMs(200);  // the point measured: a fifth of a second after the new first frame
+        rss.push_back(player->residentKb());
     }
     std::printf("RSS around the switches (KB):");
     for (int i = 0; i <= switches; ++i) {
@@ -315,7 +232,7 @@ int probeMemory(const char* game, double playSeconds, int switches)
     std::printf("#result cpu_visible_percent %.1f\n", visiblePercent);
     std::printf("#result cpu_minimised_percent %.2f\n", minimisedPercent);
     stopGame();
-    driver.close();
+    setUp = nullptr;
     return 0;
 }
 
@@ -334,11 +251,7 @@ int main(int argc, char** argv)
 {
     if (argc < 3) return usage(argv[0]);
     const std::string mode = argv[1];
-    char* game = realpath(argv[2], nullptr);  // the game runs in a folder of its own
-    if (!game) {
-        std::fprintf(stderr, "probe: no such program: %s\n", argv[2]);
-        return 2;
-    }
+    const char* game = argv[2];  // made absolute by the set-up: the game runs in its own folder
     int runs = 5, switches = 50;
     double playSeconds = 300.0;
     for (int i = 3; i < argc; ++i) {

@@ -75,7 +75,7 @@ if(NOT SNAKE_XORG_DUMMY_DRIVER)
   list(APPEND snake_lacks_xorg "Xorg's dummy video driver (xserver-xorg-video-dummy)")
 endif()
 snake_need_programs(install convert imagemagick file file desktop-file-validate desktop-file-utils
-  appstreamcli appstream groff groff-base dpkg-shlibdeps dpkg-dev lintian lintian xprop x11-utils)
+  appstreamcli appstream groff groff-base dpkg-shlibdeps dpkg-dev lintian lintian)
 snake_need_programs(wine wine wine wineserver wine)
 # The compilers cmake/mingw-w64-x86_64.cmake takes.
 set(snake_lacks_mingw)

@@ -10,7 +10,8 @@ mkdir -p "$build"
 x86_64-w64-mingw32-g++-win32 -std=c++17 -O1 -Wall -Wextra -static -I"$root" \
   "$root/game/high_score.cpp" "$root/game/save_file_windows.cpp" \
   "$root/tests/windows/save_rules.cpp" -o "$build/save_rules.exe"
-export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}"
+source "$root/tools/wine_env.sh"
 # The link row as the host's symbolic links, the hard-link row's two names and the pipe row's
 # named pipe (see save_rules.cpp), one layout for each write.
 links="$(mktemp -d /tmp/snake_save_links_XXXXXX)"

@@ -12,9 +12,21 @@
 #   xs_hold_until ID KEY SCREEN
 #                         hold KEY on the game window ID until it shows SCREEN (skill-menu,
 #                         running, pause, death, level-complete), up to 30 s
+#   xs_hold_until_gone ID KEY
+#                         hold KEY on the game window ID until the window goes (the game
+#                         ended), up to 30 s
+#   xs_class ID           print the class of window ID (WM_CLASS's second string)
 #   xs_focus ID           give the keyboard focus to window ID (there is no window manager)
 #   xs_tap KEY [MS]       press and release KEY (an X keysym name), held MS milliseconds (50)
 #   xs_shot ID FILE       save the game window ID as a PNG; prints "WxH white=N green=N yellow=N red=N"
+#   xs_wait_exit PID S    await the end of the process PID (a child of this shell), S seconds at
+#                         most (then it is killed); its exit code in xs_rc
+#   xs_play_and_quit PID [CHECK...]
+#                         one short game of the program just started as PID: answers No, awaits
+#                         its window and first frame (runs CHECK... with the window's id added,
+#                         when given), holds SPACE until it runs, ESC until it pauses, F1 until
+#                         the window goes, and awaits the exit; the window in xs_window, the exit
+#                         code in xs_rc; returns 1 after saying on stderr which step failed
 
 xs_pid=""
 xs_dir=""
@@ -71,6 +83,14 @@ xs_hold_until() {
     xs_drive hold-until-screen "$1" "$2" "$3" 30000
 }
 
+xs_hold_until_gone() {
+    xs_drive hold-until-gone "$1" "$2" 30000
+}
+
+xs_class() {
+    xs_drive class "$1"
+}
+
 xs_focus() {
     xs_drive focus "$1"
 }
@@ -81,4 +101,52 @@ xs_tap() {
 
 xs_shot() {
     xs_drive shot "$1" "$2"
+}
+
+xs_wait_exit() {
+    local i
+    xs_rc=-1
+    for i in $(seq 1 $(($2 * 10))); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$1" 2>/dev/null; then
+        echo "the game still runs $2 s on; ended" >&2
+        kill "$1" 2>/dev/null
+        wait "$1" 2>/dev/null
+        return 1
+    fi
+    wait "$1"
+    xs_rc=$?
+}
+
+xs_play_and_quit() {
+    local pid=$1 problem=""
+    shift
+    xs_window=""
+    xs_rc=-1
+    if ! xs_answer_no; then
+        problem="the start-up question did not appear or take No"
+    elif ! xs_window=$(xs_wait_window 'Sphere Snake') || ! xs_wait_drawn "$xs_window"; then
+        problem="the game window or its first frame did not appear"
+    elif [ $# -gt 0 ] && ! "$@" "$xs_window"; then
+        problem="$* $xs_window failed"
+    else
+        # Wine's window may hand the focus to a window of its own: no failure.
+        xs_focus "$xs_window" 2>/dev/null || true
+        if ! xs_hold_until "$xs_window" space running; then
+            problem="SPACE did not start the game"
+        elif ! xs_hold_until "$xs_window" Escape pause; then
+            problem="ESC did not pause the game"
+        elif ! xs_hold_until_gone "$xs_window" F1; then
+            problem="F1 on the pause screen did not end the game"
+        fi
+    fi
+    if [ -n "$problem" ]; then
+        echo "$problem" >&2
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        return 1
+    fi
+    xs_wait_exit "$pid" 30
 }

@@ -16,10 +16,8 @@
 // before it is awaited further. An exit whose library shutdown stalled and was cut short by
 // the game (it says so on stderr) counts as prompt, and is counted. Exit code 0 when every
 // exit was prompt and clean.
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <limits.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,9 +28,9 @@
 #include <string>
 #include <vector>
 
+#include "driver_setup.h"
 #include "files.h"
 #include "outside_player.h"
-#include "x_server.h"
 
 namespace {
 
@@ -65,8 +63,7 @@ public:
     // Plays `target` in `folder`; slow exits leave their stacks in `stacks`.
     Stress(GameTarget& target, XDriver& x, const std::string& folder, std::string stacks,
            double limit)
-        : x_(x),
-          player_(target, x, folder, folder),
+        : player_(target, x, folder, folder),
           folder_(folder),
           stacks_(std::move(stacks)),
           limit_(limit)
@@ -92,46 +89,48 @@ public:
             finish();
             return outcome;
         }
-        XSelectInput(x_.display(), window_, StructureNotifyMask);
-        XSync(x_.display(), False);
+        player_.watchWindowGoing();
         gone_ = false;
-        x_.focus(window_);
+        player_.focus();
+        // The skill menu first: a window not drawn yet shows no text, as the running game.
+        if (!player_.waitForScreen(GameScreen::SkillMenu, 30000, "")) {
+            outcome.problem = "the skill menu did not show: " + player_.error();
+            finish();
+            return outcome;
+        }
 
         Clock::time_point request;
         const bool close = ending != Ending::F1 && ending != Ending::Two;
+        // Each screen is awaited with its key held: a key acts while a frame sees it down.
+        auto reach = [&](XKey key, GameScreen screen) {
+            return player_.holdKeyUntilScreen(key, screen, 10000, "");
+        };
+        auto running = [&] { return reach(XK_space, GameScreen::Running); };
+        bool reached = true;
+        XKey exitKey = 0;  // held until the window goes
         switch (ending) {
         case Ending::CloseOnMenu: break;
-        case Ending::CloseRunning: tap(XK_space); break;
-        case Ending::ClosePaused:
-            tap(XK_space);
-            tap(XK_Escape);
-            break;
+        case Ending::CloseRunning: reached = running(); break;
+        case Ending::ClosePaused: reached = running() && reach(XK_Escape, GameScreen::Pause); break;
         case Ending::CloseDead:
-            tap(XK_space);
-            watch(4.0);  // the snake runs up into the border within this
+            // Started, the snake runs up into the border by itself.
+            reached = running() && player_.waitForScreen(GameScreen::Death, 10000, "");
             break;
         case Ending::F1:
-            // SPACE starts, ESC pauses, F1 saves and quits; repeated until the window goes,
-            // since on a loaded machine a key may go down and up between two frames and never
-            // be seen. A '1' brings a game lost meanwhile back to the skill menu.
-            for (int round = 0; round < 100 && !gone_ && !exited_; ++round) {
-                tap(XK_space);
-                tap(XK_Escape);
-                tap(XK_F1);
-                tap(XK_1);
-            }
+            reached = running() && reach(XK_Escape, GameScreen::Pause);
+            exitKey = XK_F1;
             break;
         case Ending::Two:
-            // SPACE starts; '2', held, quits once the snake has run into the border. A SPACE
-            // that was not seen leaves the skill menu, where '2' only picks a skill: again.
-            for (int round = 0; round < 10 && !gone_ && !exited_; ++round) {
-                tap(XK_space);
-                x_.pressKey(XK_2);
-                for (int wait = 0; wait < 100 && !gone_ && !exited_; ++wait) watch(0.1);
-                x_.releaseKey(XK_2);
-            }
+            reached = running() && player_.waitForScreen(GameScreen::Death, 10000, "");
+            exitKey = XK_2;
             break;
         }
+        if (!reached) {
+            outcome.problem = "the screen before the end did not show: " + player_.error();
+            finish();
+            return outcome;
+        }
+        if (exitKey != 0) player_.press(exitKey);
         if (close) {
             if (gone_ || exited_) {
                 outcome.problem = "the game ended before the close request";
@@ -144,6 +143,7 @@ public:
         // The window goes, then the process must end.
         const Clock::time_point waitStart = Clock::now();
         while (!gone_ && !exited_ && since(waitStart) < 30.0) watch(0.05);
+        if (exitKey != 0) player_.release(exitKey);
         if (!gone_ && !exited_) {
             outcome.problem = "the window did not go";
             finish();
@@ -193,36 +193,25 @@ private:
         return exited_;
     }
 
-    // Reads the window's events and the process's state for a while.
+    // Follows the window's going and the process's state for a while.
     void watch(double seconds)
     {
         const Clock::time_point start = Clock::now();
         do {
-            while (XPending(x_.display())) {
-                XEvent event;
-                XNextEvent(x_.display(), &event);
-                if (!gone_ && (event.type == UnmapNotify || event.type == DestroyNotify) &&
-                    event.xany.window == window_) {
-                    gone_ = true;
-                    goneAt_ = Clock::now();
-                }
+            if (!gone_ && player_.windowGone(0)) {
+                gone_ = true;
+                goneAt_ = Clock::now();
             }
             if (poll()) return;
-            pollfd x = {ConnectionNumber(x_.display()), POLLIN, 0};
-            ::poll(&x, 1, 2);
+            // Up to 2 ms for the window's news.
+            if (!gone_ && player_.windowGone(2)) {
+                gone_ = true;
+                goneAt_ = Clock::now();
+            }
         } while (since(start) < seconds);
     }
 
-    // A key held for a few frames' time.
-    void tap(XKey sym)
-    {
-        x_.pressKey(sym);
-        watch(0.06);
-        x_.releaseKey(sym);
-        watch(0.06);
-    }
-
-    void sendClose() { x_.closeAsWindowManager(window_); }
+    void sendClose() { player_.close(); }
 
     void saveStacks(int number, Ending ending)
     {
@@ -257,7 +246,6 @@ private:
         return text;
     }
 
-    XDriver& x_;
     OutsidePlayer player_;
     ChildProcess& game_ = player_.process();
     std::string folder_;
@@ -288,11 +276,6 @@ int main(int argc, char** argv)
                      argv[0]);
         return 2;
     }
-    char program[PATH_MAX];
-    if (realpath(argv[1], program) == nullptr) {
-        std::perror(argv[1]);
-        return 2;
-    }
     const int closes = std::atoi(argv[2]);
     const int keyExits = std::atoi(argv[3]);
     std::string stacks;
@@ -318,27 +301,14 @@ int main(int argc, char** argv)
         }
     }
 
-    XServer xvfb;
-    if (!xvfb.startXvfb(800, 600, 24)) {
-        std::fprintf(stderr, "exit stress: %s\n", xvfb.error().c_str());
-        return 1;
-    }
-    char pattern[] = "/tmp/snake_exit_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        std::perror("exit stress: mkdtemp");
-        return 1;
-    }
+    DriverSetUp setUp;
+    if (!setUp.start("exit stress", argv[1], 800, 600)) return setUp.failure;
+    const char* pattern = setUp.folder.c_str();
     if (stacks.empty()) stacks = pattern;
-    // Windows come and go while we look at them: the driver notes such errors and goes on.
-    XDriver x;
-    if (!x.open()) {
-        std::fprintf(stderr, "exit stress: cannot open %s\n", xvfb.display().c_str());
-        return 1;
-    }
 
     // The library of --preload in the game's LD_PRELOAD only: gdb must not have it.
-    LinuxTarget target(program, environment);
-    Stress stress(target, x, pattern, stacks, limit);
+    LinuxTarget target(setUp.program, environment);
+    Stress stress(target, setUp.x, pattern, stacks, limit);
     std::vector<double> requestTimes, goneTimes;
     int failures = 0;
     int cut = 0;
@@ -358,7 +328,6 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
     }
-    x.close();
     std::printf(
         "exit stress: %d close requests, %d key exits, %d failed; %d stalled library "
         "shutdowns cut short\n",

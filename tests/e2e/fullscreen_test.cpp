@@ -32,8 +32,7 @@ const char* const SWITCHING_DISPLAY = "dummy-1024x768-800x600.conf";
 // The border's four corners are drawn at their projected pixels: white within a pixel or two.
 void expectBorderCorners(const Shot& shot, const Projection& view)
 {
-    const double corners[4][2] = {{-7, 6}, {5, 6}, {-7, -6}, {5, -6}};
-    for (const auto& corner : corners) {
+    for (const auto& corner : BORDER_CORNERS) {
         double px, py;
         view.toScreen(corner[0], corner[1], 0, &px, &py);
         bool white = false;
@@ -48,14 +47,6 @@ void expectBorderCorners(const Shot& shot, const Projection& view)
         EXPECT_TRUE(white) << "no border corner at (" << corner[0] << ", " << corner[1]
                            << "), pixel (" << px << ", " << py << ")";
     }
-}
-
-// The full-screen game as the player sees it: the display at 800 x 600, the window over all of
-// it at (0, 0) without a frame, and the whole picture with the skill menu drawn.
-void expectFullScreenGame(XDriver& x, XWindow window, const std::string& mode)
-{
-    EXPECT_EQ(mode, "800x600");
-    expectFramelessAtCorner(x, window);
 }
 
 // The processes whose parent is `parent` (the game's display watcher).
@@ -183,22 +174,21 @@ void FullScreenWaysOut::playAndLeave(std::initializer_list<WayOutCase> cases)
 #endif
         }
         if (c.setting == Setting::AlarmIgnoredServerStopped) signal(SIGALRM, SIG_IGN);
-        launch(c.name);
+        Shot menu;
+        launchFullScreen(&menu, c.name);
         unsetenv("LD_PRELOAD");
         sigaction(SIGALRM, &alarmBefore, nullptr);
         if (HasFatalFailure()) return;
-        ASSERT_NO_FATAL_FAILURE(answerStartQuestion(true));
-        ASSERT_NE(waitForGameWindow(), 0u);
-        Shot menu;
-        ASSERT_TRUE(
-            waitForScreen(GameScreen::SkillMenu, 15000, std::string(c.name) + "-menu", &menu));
         EXPECT_TRUE(waitForDisplayMode("800x600")) << "the display runs " << displayMode();
         if (first) {
-            expectFullScreenGame(x, gameWindow, displayMode());
+            // The full-screen game: the display at 800 x 600 under a frameless window over all
+            // of it.
+            EXPECT_EQ(displayMode(), "800x600");
+            expectFramelessAtCorner();
             EXPECT_EQ(menu.width, 800);
             EXPECT_EQ(menu.height, 600);
             expectBorderCorners(menu, view());
-            EXPECT_EQ(x.findWindow("Error"), 0u);
+            EXPECT_FALSE(errorBoxShown());
             first = false;
         }
 
@@ -213,10 +203,7 @@ void FullScreenWaysOut::playAndLeave(std::initializer_list<WayOutCase> cases)
         int code = -1;
         auto died = std::chrono::steady_clock::now();
         switch (c.way) {
-        case WayOut::Close:
-            x.closeAsWindowManager(gameWindow);
-            code = waitForExit();
-            break;
+        case WayOut::Close: code = closeGame(); break;
         case WayOut::F1:
             ASSERT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "f1-running"));
             ASSERT_TRUE(holdKeyUntilScreen(XK_Escape, GameScreen::Pause, 5000, "f1-pause"));
@@ -230,7 +217,7 @@ void FullScreenWaysOut::playAndLeave(std::initializer_list<WayOutCase> cases)
             break;
         default:
             if (c.setting == Setting::AlarmIgnoredServerStopped) {
-                ASSERT_EQ(::kill(server.pid(), SIGSTOP), 0);
+                ASSERT_NO_FATAL_FAILURE(stopDisplay());
             }
             died = std::chrono::steady_clock::now();
             ASSERT_EQ(::kill(game().pid(), signalOf(c.way)), 0);
@@ -241,12 +228,12 @@ void FullScreenWaysOut::playAndLeave(std::initializer_list<WayOutCase> cases)
         if (c.setting == Setting::AlarmIgnoredServerStopped) {
             // Nothing of this test may ask the stopped server anything meanwhile.
             bool gaveUp = waitFor([&] { return !processRuns(watcher); }, 12000);
-            ::kill(server.pid(), SIGCONT);
+            continueDisplay();
             EXPECT_EQ(code, 128 + signalOf(c.way));
             EXPECT_TRUE(gaveUp) << "the watcher still waits for the stopped server after 12 s";
             // The watcher gave up: the player sets the desktop's mode back himself.
             ASSERT_TRUE(waitForDisplayMode("800x600")) << displayMode();
-            ASSERT_TRUE(setOutputMode(x.display(), 1024, 768));
+            ASSERT_TRUE(setDisplayMode(1024, 768));
         } else if (deadly(c.way)) {
             EXPECT_EQ(code, 128 + signalOf(c.way));
             EXPECT_TRUE(waitForDisplayMode("1024x768", 2000))
@@ -329,7 +316,7 @@ TEST_F(FullScreen, AModeThePlayerChoseWhileTheGameRanStaysAfterItIsKilled)
     std::vector<pid_t> watcher = childrenOf(game().pid());
     ASSERT_EQ(watcher.size(), 1u) << "the game runs no display watcher";
 
-    ASSERT_TRUE(setOutputMode(x.display(), 640, 480));  // the player, through XRandR
+    ASSERT_TRUE(setDisplayMode(640, 480));  // the player, through XRandR
     ASSERT_TRUE(waitForDisplayMode("640x480")) << displayMode();
     ASSERT_EQ(::kill(game().pid(), SIGKILL), 0);
     EXPECT_EQ(waitForExit(), 128 + SIGKILL);
@@ -378,8 +365,7 @@ TEST_F(FullScreen, TheWatcherHoldsOnlyItsOwnDescriptorsAndIsReapedShouldItEndFir
     EXPECT_TRUE(waitFor([&] { return access(("/proc/" + std::to_string(watcher)).c_str(), F_OK) != 0; },
                         2000))
         << "the watcher stays a zombie while the game runs";
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
     EXPECT_TRUE(waitForDisplayMode("1024x768")) << displayMode();
 }
 
@@ -390,23 +376,20 @@ TEST_F(FullScreen, ADisplayThatRefusesTheSwitchMakesTheGameSayItAndRunWindowed)
     ASSERT_NO_FATAL_FAILURE(startModeDisplay("dummy-1024x768-800x600-640x480.conf"));
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(startWindowManager());
-    ASSERT_TRUE(setOutputMode(x.display(), 640, 480));
-    ASSERT_TRUE(setScreenSize(x.display(), 640, 480));
+    ASSERT_TRUE(setDisplayMode(640, 480));
+    ASSERT_TRUE(setDisplaySize(640, 480));
     ASSERT_TRUE(waitForDisplayMode("640x480")) << displayMode();
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(answerStartQuestion(true));
     ASSERT_NO_FATAL_FAILURE(acknowledgeBox("Error"));
     // The framed window is larger than the screen, so X gives no picture of it.
     ASSERT_NE(waitForGameWindow(), 0u);
-    WindowGeometry client, frame;
-    ASSERT_TRUE(x.geometry(gameWindow, &client));
-    ASSERT_TRUE(x.frameGeometry(gameWindow, &frame));
+    WindowGeometry client = windowGeometry(), frame = frameGeometry();
     EXPECT_LT(client.width, 800);
     EXPECT_LT(client.height, 600);
     EXPECT_GT(frame.height, client.height) << "the game runs without a frame";
     EXPECT_EQ(displayMode(), "640x480");
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
     EXPECT_EQ(displayMode(), "640x480");
 }
 
@@ -420,27 +403,24 @@ TEST_F(FullScreen, TheSwitchMessageGoesWindowedWithTheDesktopModeAndBackToFullSc
 
     for (bool fullScreenNext : {false, true}) {
         XWindow before = gameWindow;
-        x.sendSwitchScreenMode(before);
+        switchScreenMode();
         ASSERT_NE(waitForGameWindow(15000, before), 0u) << "no new window after the switch";
         Shot menu;
         ASSERT_TRUE(waitForScreen(GameScreen::SkillMenu, 15000,
                                   fullScreenNext ? "full-screen-again" : "windowed", &menu));
         if (fullScreenNext) {
             ASSERT_TRUE(waitForDisplayMode("800x600")) << displayMode();
-            expectFullScreenGame(x, gameWindow, displayMode());
+            expectFramelessAtCorner();
             expectBorderCorners(menu, view());
         } else {
             ASSERT_TRUE(waitForDisplayMode("1024x768")) << displayMode();
-            WindowGeometry client, frame;
-            ASSERT_TRUE(x.geometry(gameWindow, &client));
-            ASSERT_TRUE(x.frameGeometry(gameWindow, &frame));
+            WindowGeometry client = windowGeometry(), frame = frameGeometry();
             EXPECT_EQ(client.width, 800);
             EXPECT_EQ(client.height, 600);
             EXPECT_GT(frame.height, client.height) << "the windowed game has a frame";
         }
     }
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
     EXPECT_TRUE(waitForDisplayMode("1024x768")) << displayMode();
 }
 
@@ -456,9 +436,7 @@ TEST_F(FullScreen, LosingTheFocusMinimisesTheGameWithTheDesktopModeUntilItIsRest
 
     // The player clicks into the game, which so has the keyboard focus (a window manager may
     // only offer it); the snake takes a step or two while the game learns of it.
-    x.focus(gameWindow);
-    ASSERT_TRUE(waitFor([&] { return x.inputFocus() == gameWindow; }, 5000))
-        << "the game has no focus";
+    ASSERT_TRUE(focusGame()) << "the game has no focus";
     SceneView before;
     ASSERT_TRUE(waitForShot(
         [&](const Shot& s) {
@@ -476,52 +454,22 @@ TEST_F(FullScreen, LosingTheFocusMinimisesTheGameWithTheDesktopModeUntilItIsRest
                    before.head.y >= focusedAt + 1.0f;
         },
         5000, "climbing"));
-    XWindow other = x.openOtherWindow("another program");
-    ASSERT_TRUE(waitFor(
-        [&] {
-            Shot s = shoot();
-            if (s.empty()) return true;
-            SceneView scene = readScene(s, v);
-            if (scene.hasHead) before = scene;
-            return false;
-        },
-        10000))
-        << "the game window is still shown";
+    XWindow other = openOtherWindow("another program");
+    ASSERT_TRUE(waitUntilHidden(v, &before)) << "the game window is still shown";
     EXPECT_TRUE(waitForDisplayMode("1024x768")) << displayMode();
 
-    // Minimised, the game stands still: restored a while later, the snake has not climbed into
-    // the border (at 4 steps a second it would have).
-    sleepMs(4000);
-    x.closeWindow(other);
-    x.restore(gameWindow);
-    ASSERT_TRUE(waitForDisplayMode("800x600")) << "restored, the display runs " << displayMode();
-    x.focus(gameWindow);
-    SceneView after;
-    ASSERT_TRUE(waitForShot(
-        [&](const Shot& s) {
-            after = readScene(s, v);
-            return after.hasHead;
-        },
-        5000, "restored"));
-    EXPECT_EQ(after.screen, GameScreen::Running);
-    EXPECT_LE(after.head.y, before.head.y + 2.0f) << "the snake moved while minimised";
-    float restoredAt = after.head.y;
-    EXPECT_TRUE(waitForShot(
-        [&](const Shot& s) {
-            SceneView scene = readScene(s, v);
-            return scene.hasHead && scene.head.y >= restoredAt + 1.0f;
-        },
-        5000, "goes-on"))
-        << "the snake does not move after restoring";
-    WindowGeometry client;
-    ASSERT_TRUE(x.geometry(gameWindow, &client));
+    // Minimised, the game stands still; restored, it goes on from where it stood, at 800 x 600.
+    ASSERT_NO_FATAL_FAILURE(expectIdleWhileHidden());
+    closeOtherWindow(other);
+    ASSERT_NO_FATAL_FAILURE(expectRestoredWhereItStood(v, before));
+    EXPECT_TRUE(waitForDisplayMode("800x600")) << "restored, the display runs " << displayMode();
+    WindowGeometry client = windowGeometry();
     EXPECT_EQ(client.x, 0);
     EXPECT_EQ(client.y, 0);
     EXPECT_EQ(client.width, 800);
     EXPECT_EQ(client.height, 600);
 
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
     EXPECT_TRUE(waitForDisplayMode("1024x768")) << displayMode();
 }
 
@@ -534,14 +482,12 @@ TEST_F(FullScreen, ADisplayWithout800x600MakesTheGameRunWindowed)
     ASSERT_NO_FATAL_FAILURE(acknowledgeBox("Error"));
     ASSERT_NE(waitForGameWindow(), 0u);
     // The picture is drawn for 800 x 600 on the smaller client area, cut at the top.
-    EXPECT_TRUE(waitForShot([](const Shot& s) { return litPixels(s) > 0; }, 15000, "windowed"));
-    WindowGeometry client;
-    ASSERT_TRUE(x.geometry(gameWindow, &client));
+    EXPECT_TRUE(waitForDrawnFrame(15000, "windowed"));
+    WindowGeometry client = windowGeometry();
     EXPECT_LT(client.width, 800);
     EXPECT_LT(client.height, 600);
     EXPECT_EQ(displayMode(), "1024x768");
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
 }
 
 }  // namespace

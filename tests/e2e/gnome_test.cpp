@@ -18,17 +18,14 @@ TEST_F(Gnome, AnsweredNoOpensAWindowWithAn800x600ClientArea)
     if (IsSkipped()) return;
     Shot menu;
     ASSERT_NO_FATAL_FAILURE(launchWindowed(&menu));
-    WindowGeometry client, frame;
-    ASSERT_TRUE(x.geometry(gameWindow, &client));
-    ASSERT_TRUE(x.frameGeometry(gameWindow, &frame));
+    WindowGeometry client = windowGeometry(), frame = frameGeometry();
     EXPECT_EQ(client.width, 800);
     EXPECT_EQ(client.height, 600);
     EXPECT_EQ(menu.width, 800);
     EXPECT_EQ(menu.height, 600);
     EXPECT_GT(frame.height, client.height) << "the windowed game has no frame";
-    EXPECT_EQ(x.findWindow("Error"), 0u);
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_FALSE(errorBoxShown());
+    EXPECT_EQ(closeGame(), 0);
 }
 
 TEST_F(Gnome, AnsweredYesRunsAFramelessWindowAtTheCornerWhoseFirstFrameReadsExactly)
@@ -37,13 +34,12 @@ TEST_F(Gnome, AnsweredYesRunsAFramelessWindowAtTheCornerWhoseFirstFrameReadsExac
     if (IsSkipped()) return;
     Shot menu;
     ASSERT_NO_FATAL_FAILURE(launchFullScreen(&menu));
-    EXPECT_EQ(x.findWindow("Error"), 0u) << "the mode switch failed on GNOME";
-    ASSERT_NO_FATAL_FAILURE(expectFramelessAtCorner(x, gameWindow));
+    EXPECT_FALSE(errorBoxShown()) << "the mode switch failed on GNOME";
+    ASSERT_NO_FATAL_FAILURE(expectFramelessAtCorner());
     ASSERT_EQ(menu.width, 800);
     ASSERT_EQ(menu.height, 600);
     ASSERT_NO_FATAL_FAILURE(expectFreshSkillMenu(menu, view()));
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
 }
 
 TEST_F(Gnome, AShortFullScreenGameEndsWithItsScoreSaved)

@@ -29,15 +29,13 @@ TEST_F(HighScore, TheStoredBestScoreShowsAndDamagedFilesDoNotStopTheGame)
     Shot menu;
     ASSERT_NO_FATAL_FAILURE(launchWindowed(&menu, "missing"));
     EXPECT_TRUE(showsBest(menu, 0));
-    x.closeAsWindowManager(gameWindow);
-    ASSERT_EQ(waitForExit(), 0);
+    ASSERT_EQ(closeGame(), 0);
 
     // 345: three digits.
     ASSERT_NO_FATAL_FAILURE(seedScoreFile("345\n"));
     ASSERT_NO_FATAL_FAILURE(launchWindowed(&menu, "stored-345"));
     EXPECT_TRUE(showsBest(menu, 345));
-    x.closeAsWindowManager(gameWindow);
-    ASSERT_EQ(waitForExit(), 0);
+    ASSERT_EQ(closeGame(), 0);
 
     // Binary junk holds no number: the game starts with 0 and plays; the file stays as it was.
     const std::string junk("\x01\xff\xfe\x00junk\x7f\x80", 11);
@@ -45,8 +43,7 @@ TEST_F(HighScore, TheStoredBestScoreShowsAndDamagedFilesDoNotStopTheGame)
     ASSERT_NO_FATAL_FAILURE(launchWindowed(&menu, "junk"));
     EXPECT_TRUE(showsBest(menu, 0)) << "junk does not read as 0";
     EXPECT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "junk-running"));
-    x.closeAsWindowManager(gameWindow);
-    ASSERT_EQ(waitForExit(), 0);
+    ASSERT_EQ(closeGame(), 0);
     std::string after;
     ASSERT_TRUE(readFile(scorePath(), &after));
     EXPECT_EQ(after, junk);

@@ -117,8 +117,7 @@ TEST_F(Journal, AJournalOfTheRulesHarnessShowsTheLevelCompleteScreenOfLevel3)
 
     // The player's keys do nothing in a replay: SPACE leaves nothing.
     EXPECT_FALSE(holdKeyUntilScreen(XK_space, GameScreen::Running, 1500, "space-ignored"));
-    closeGame();
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
     const std::string said = gameOutput("replay");
     EXPECT_NE(said.find("the replay matches"), std::string::npos) << said;
     std::string score;
@@ -143,8 +142,7 @@ TEST_F(Journal, AReplayRecreatesTheWindowWhereTheRecordedGameSwitchedItsMode)
     ASSERT_TRUE(waitForScreen(GameScreen::SkillMenu, 15000, "record-full-screen-menu"));
     ASSERT_TRUE(fullScreenWindow()) << "the switch did not go full screen";
     ASSERT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "record-running-again"));
-    closeGame();
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
 
     ASSERT_NO_FATAL_FAILURE(launchWith({"--replay", "switch.sj"}, "replay"));
     const XWindow first = waitForGameWindow();
@@ -153,8 +151,7 @@ TEST_F(Journal, AReplayRecreatesTheWindowWhereTheRecordedGameSwitchedItsMode)
     ASSERT_NE(waitForGameWindow(30000, first), 0u) << "the replay did not re-create its window";
     EXPECT_TRUE(fullScreenWindow()) << "the replay's second window is not the full-screen one";
     ASSERT_TRUE(waitForScreen(GameScreen::Running, 15000, "replay-running-again"));
-    closeGame();
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
 
     std::string said;
     EXPECT_EQ(runToEnd({"--replay", "switch.sj", "--fast"}, "fast", &said), 0) << said;
@@ -214,8 +211,7 @@ TEST_F(Journal, AJournalThatCannotBeWrittenLetsTheGameGoOn)
     ASSERT_NE(waitForGameWindow(), 0u);
     ASSERT_TRUE(waitForScreen(GameScreen::SkillMenu, 15000, "menu")) << "no skill menu";
     ASSERT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "started"));
-    closeGame();
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
     const std::string said = gameOutput("record");
     EXPECT_NE(said.find("cannot be made"), std::string::npos) << said;
     EXPECT_NE(said.find("the game goes on without it"), std::string::npos) << said;

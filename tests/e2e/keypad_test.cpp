@@ -17,7 +17,7 @@ TEST_F(Keypad, WithNumLockOffTheKeypadSteersAndWithNumLockOnItDoesNot)
     ASSERT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "running"));
 
     // NumLock on: the keypad's 4 held while the snake climbs two cells, and it keeps climbing.
-    x.tapKey(XK_Num_Lock);
+    tapKey(XK_Num_Lock);
     SceneView start;
     ASSERT_TRUE(waitForShot(
         [&](const Shot& s) {
@@ -38,7 +38,7 @@ TEST_F(Keypad, WithNumLockOffTheKeypadSteersAndWithNumLockOnItDoesNot)
     EXPECT_FALSE(turned) << "the keypad's 4 steered with NumLock on";
 
     // NumLock off: the same key is the left arrow.
-    x.tapKey(XK_Num_Lock);
+    tapKey(XK_Num_Lock);
     EXPECT_TRUE(holdKeyUntil(
         XK_KP_4,
         [&](const Shot& s) {
@@ -48,8 +48,7 @@ TEST_F(Keypad, WithNumLockOffTheKeypadSteersAndWithNumLockOnItDoesNot)
         5000, "left-held"))
         << "the keypad's 4 did not steer left with NumLock off";
 
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
 }
 
 }  // namespace

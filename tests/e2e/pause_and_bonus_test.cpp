@@ -52,8 +52,7 @@ TEST_F(Pause, EscapeHoldsTheSnakeWhereItIsAndSpaceLetsItClimbOn)
         3000, "climbs-on"))
         << "the snake did not climb on after SPACE";
 
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
 }
 
 using BonusApple = GameSession;
@@ -157,8 +156,7 @@ TEST_F(BonusApple, ShowsAfterTenSecondsOfRunningPlayForThreeSeconds)
     std::printf("bonus apple shown after %.2f s of running play, for %.2f s\n", shownAt,
                 goneAt - shownAt);
 
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
 }
 
 }  // namespace

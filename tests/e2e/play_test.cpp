@@ -61,12 +61,6 @@ XKey keyOf(Heading h)
     return 0;  // no key
 }
 
-// The head lives on x = -6.5 ... 4.5 and y = -5.5 ... 5.5.
-bool insideBorder(const FieldCell& c)
-{
-    return c.x > -7 && c.x < 5 && c.y > -6 && c.y < 6;
-}
-
 bool contains(const std::vector<FieldCell>& cells, const FieldCell& c)
 {
     for (const FieldCell& d : cells) {
@@ -85,7 +79,7 @@ Heading chooseHeading(const FieldCell& head, Heading current, const FieldCell& t
     for (Heading h : {current, UP, DOWN, LEFT, RIGHT}) {
         if (h == NONE || h == reverseOf(current)) continue;
         FieldCell next = stepFrom(head, h);
-        if (!insideBorder(next) || contains(body, next)) continue;
+        if (!fieldContains(next) || contains(body, next)) continue;
         double distance = std::fabs(next.x - target.x) + std::fabs(next.y - target.y);
         if (distance < bestDistance) {
             bestDistance = distance;
@@ -130,7 +124,7 @@ TEST_F(Play, WithoutSteeringTheSnakeClimbsAndIsLostAtTheTopBorder)
     EXPECT_EQ(hud.snakes, 5) << "the death screen still counts the lost snake: " << describe(hud);
     EXPECT_TRUE(blockLineIs(lost, v, 2, "Press SPACE to continue"));
 
-    // Straight up, whole cells at a time, from the centre to the border line at y = 6. A
+    // Straight up, whole cells at a time, from the centre to the top border line. A
     // loaded machine may take a screenshot slower than a step, so a shot can miss a cell;
     // the timing below holds the pace to one step per quarter second.
     ASSERT_GE(cells.size(), 2u);
@@ -141,12 +135,13 @@ TEST_F(Play, WithoutSteeringTheSnakeClimbsAndIsLostAtTheTopBorder)
         EXPECT_TRUE(cells[i].x == 0 && rise > 0 && std::fmod(rise, 0.5f) == 0)
             << "step " << i << ": " << describe(cells[i - 1]) << " to " << describe(cells[i]);
     }
-    EXPECT_EQ(cells.back(), (FieldCell{0, 6})) << "lost at " << describe(cells.back());
+    EXPECT_EQ(cells.back(), (FieldCell{0, static_cast<float>(FIELD_TOP)}))
+        << "lost at " << describe(cells.back());
 
     // At Easy a step takes a quarter second (a little more: a step waits for a frame).
     ASSERT_NE(timedFrom, 0);
-    ASSERT_LT(timedFromY, 6.0f);
-    double steps = (6.0 - timedFromY) / 0.5;
+    ASSERT_LT(timedFromY, FIELD_TOP);
+    double steps = (FIELD_TOP - timedFromY) / CELL_SIZE;
     double seconds = (deathAt - timedFrom) / 1000.0;
     EXPECT_GE(seconds, steps * 0.25 - 0.35) << "faster than a step per quarter second";
     EXPECT_LE(seconds, steps * 0.25 * 3 + 0.5) << "far slower than a step per quarter second";
@@ -165,8 +160,7 @@ TEST_F(Play, WithoutSteeringTheSnakeClimbsAndIsLostAtTheTopBorder)
     hud = readHeadsUp(next, v);
     EXPECT_TRUE(hud.ok && hud.snakes == 4) << describe(hud) << hud.error;
 
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
 }
 
 // The apples a level asks for, as the game sets them: 5 for level 1, then 5 N (N - 1) + 5.
@@ -229,8 +223,8 @@ TEST_F(Play, ABotFinishesTheFirstLevelThenQuitsFromThePauseScreenAndTheScoreIsSa
     XKey held = 0;
     auto hold = [&](XKey key) {
         if (key == held) return;
-        if (held != 0) x.releaseKey(held);
-        if (key != 0) x.pressKey(key);
+        if (held != 0) releaseKey(held);
+        if (key != 0) pressKey(key);
         held = key;
     };
     Shot levelDone;
@@ -380,14 +374,14 @@ TEST_F(Play, GameOverAndTheTwoExitsOfTheDeathScreen)
     }
 
     // Game over: SPACE does nothing any more, however long it is held.
-    x.pressKey(XK_space);
+    pressKey(XK_space);
     long long until = nowMs() + 800;
     while (nowMs() < until) {
         Shot s = shoot();
         EXPECT_EQ(readScreen(s, v), GameScreen::Death) << "SPACE left the game-over screen";
         sleepMs(30);
     }
-    x.releaseKey(XK_space);
+    releaseKey(XK_space);
 
     // '1': a new game on the skill menu, the snake back at the centre, and the '1' still held
     // there chooses Normal. The raised best score stays in memory.
@@ -437,8 +431,7 @@ TEST_F(Play, GameOverAndTheTwoExitsOfTheDeathScreen)
     ASSERT_NO_FATAL_FAILURE(launchWindowed(&again, "again"));
     HeadsUp next = readHeadsUp(again, v);
     EXPECT_TRUE(next.ok && next.best == hud.best) << describe(next) << next.error;
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
 }
 
 }  // namespace

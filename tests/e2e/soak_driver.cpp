@@ -13,7 +13,6 @@
 // GL error on stderr. The start-up question is answered No, a "Mode Switch Failed" box OK. '2' and F1 would end the game and are never pressed; should the game still end with
 // exit code 0, it is started again and the run counted. Exit code 0 when the soak passed.
 #include <X11/keysym.h>
-#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,17 +25,15 @@
 #include <string>
 #include <vector>
 
+#include "driver_setup.h"
 #include "files.h"
 #include "outside_player.h"
 #include "shell/standin/remote_message.h"
-#include "x_server.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char gameTitle[] = "Sphere Snake";
-const char errorTitle[] = "Error";
 const long switchMessage = 0x0401;  // WM_USER + 1
 // More than this per switch is a leak. The unchanged game measures 0 to +86 kB per switch
 // over the second half of a short run (its memory creeps with the switches in some runs), a
@@ -53,15 +50,8 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Gives the window the focus and taps a key on it.
-void tap(XDriver& x, XWindow target, XKey key)
-{
-    x.focus(target);
-    x.tapKey(key, 0);
-}
-
 // Junk another program might send: wrong atoms, formats and message numbers, random data.
-void sendJunk(XDriver& x, XWindow target, std::mt19937& random)
+void sendJunk(OutsidePlayer& player, std::mt19937& random)
 {
     const long numbers[] = {0x0012 /* WM_QUIT */,
                             0x0010 /* WM_CLOSE */,
@@ -75,22 +65,10 @@ void sendJunk(XDriver& x, XWindow target, std::mt19937& random)
                             static_cast<long>(random()) << 20};
     const long number = numbers[random() % (sizeof numbers / sizeof numbers[0])];
     switch (random() % 3) {
-    case 0: x.sendMessage(target, STANDIN_MESSAGE_ATOM, 32, number, random(), random()); break;
-    case 1: x.sendMessage(target, STANDIN_MESSAGE_ATOM, 8, switchMessage, random(), 0); break;
-    default: x.sendMessage(target, "SOMEBODY_ELSES_MESSAGE", 32, switchMessage, 0, 0); break;
+    case 0: player.sendMessage(STANDIN_MESSAGE_ATOM, 32, number, random(), random()); break;
+    case 1: player.sendMessage(STANDIN_MESSAGE_ATOM, 8, switchMessage, random(), 0); break;
+    default: player.sendMessage("SOMEBODY_ELSES_MESSAGE", 32, switchMessage, 0, 0); break;
     }
-}
-
-long residentKb(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, 6, "VmRSS:") == 0) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-        }
-    }
-    return -1;
 }
 
 // Starts the game again in its folder, its output appended to what `output` holds: a restarted
@@ -127,13 +105,10 @@ int main(int argc, char** argv)
                      argv[0]);
         return 2;
     }
-    // The game runs in its own folder: the path must not depend on ours.
-    char programPath[PATH_MAX];
-    if (realpath(argv[1], programPath) == nullptr) {
-        std::perror(argv[1]);
-        return 2;
-    }
-    const char* program = programPath;
+    // 800x600 is the mode the game asks for, so the full-screen switch succeeds.
+    DriverSetUp setUp;
+    if (!setUp.start("soak", argv[1], 800, 600)) return setUp.failure;
+    const char* program = setUp.program.c_str();
     const double seconds = std::atof(argv[2]);
     const int switches = std::atoi(argv[3]);
     bool checkRss = true;
@@ -148,32 +123,14 @@ int main(int argc, char** argv)
     std::printf("soak: %s for %.0f s with %d screen-mode switches, seed %u\n", program, seconds,
                 switches, seed);
 
-    // 800x600 is the mode the game asks for, so the full-screen switch succeeds.
-    XServer xvfb;
-    if (!xvfb.startXvfb(800, 600, 24)) {
-        std::fprintf(stderr, "soak: %s\n", xvfb.error().c_str());
-        return 1;
-    }
-    char pattern[] = "/tmp/snake_soak_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        std::perror("soak: mkdtemp");
-        return 1;
-    }
-    const std::string folder = pattern;
+    const std::string folder = setUp.folder;
     const std::string log = folder + "/game.log";
-
-    // Window ids vanish under us during a switch; the driver notes such errors and goes on.
-    XDriver x;
-    if (!x.open()) {
-        std::fprintf(stderr, "soak: cannot open %s\n", xvfb.display().c_str());
-        return 1;
-    }
 
     int runs = 1;
     std::string output;  // what the game wrote in the runs before this one
     // MESA_DEBUG=1: Mesa reports every GL error on stderr.
     LinuxTarget target(program, {"MESA_DEBUG=1"});
-    OutsidePlayer player(target, x, folder, folder);
+    OutsidePlayer player(target, setUp.x, folder, folder);
     ChildProcess& game = player.process();
     XWindow window = startGame(player, log, &output);
     if (window == 0) {
@@ -199,7 +156,7 @@ int main(int argc, char** argv)
     // warm-up against that of the last ten; a short run's warm-up ends after its last switch.
     const double warmUp = seconds < 300 ? switchEnd : std::max(30.0, seconds / 10.0);
     std::vector<long> afterWarmUp;
-    long firstRss = residentKb(game.pid());
+    long firstRss = player.residentKb();
     double nextSample = 1.0;
     double lastSwitch = 0.0;
     std::vector<std::vector<long>> perSwitch(1);  // samples after 0, 1, 2, ... switches
@@ -240,17 +197,14 @@ int main(int argc, char** argv)
             break;
         }
 
-        // The window is a new one after every switch: look it up again.
-        if (XWindow current = x.findWindow(gameTitle)) {
-            window = current;
-        }
-        if (XWindow box = x.findWindow(errorTitle)) {
-            tap(x, box, XK_Return);
-        }
+        // The window is a new one after every switch: take it up; a "Mode Switch Failed"
+        // box is answered.
+        player.followGameWindow();
+        player.answerBoxIfShown("Error");
 
         for (auto it = held.begin(); it != held.end();) {
             if (it->until <= now) {
-                x.releaseKey(it->key);
+                player.release(it->key);
                 it = held.erase(it);
             } else {
                 ++it;
@@ -261,18 +215,18 @@ int main(int argc, char** argv)
             const bool alreadyHeld =
                 std::any_of(held.begin(), held.end(), [&](const Held& h) { return h.key == key; });
             if (!alreadyHeld) {
-                x.focus(window);
-                x.pressKey(key);
+                player.focus();
+                player.press(key);
                 held.push_back(Held{key, now + 0.01 * static_cast<double>(1 + random() % 40)});
                 ++keyPresses;
             }
         }
         if (random() % 50 == 0) {
-            sendJunk(x, window, random);
+            sendJunk(player, random);
             ++junkSent;
         }
         if (switchesSent < switches && now >= nextSwitch) {
-            x.sendSwitchScreenMode(window);
+            player.switchScreenMode();
             ++switchesSent;
             perSwitch.emplace_back();
             lastSwitch = now;
@@ -280,13 +234,13 @@ int main(int argc, char** argv)
         }
         if (now >= nextSwitchSample) {
             if (now - lastSwitch >= 0.5 || switchesSent == 0) {
-                const long rss = residentKb(game.pid());
+                const long rss = player.residentKb();
                 if (rss > 0) perSwitch.back().push_back(rss);
             }
             nextSwitchSample += 0.1;
         }
         if (now >= nextSample) {
-            const long rss = residentKb(game.pid());
+            const long rss = player.residentKb();
             if (now >= warmUp && rss > 0) afterWarmUp.push_back(rss);
             if (verbose)
                 std::printf("soak: %4.0f s  VmRSS %ld kB  switches %d\n", now, rss, switchesSent);
@@ -295,7 +249,7 @@ int main(int argc, char** argv)
         sleepMs(20);
     }
     for (const Held& h : held) {
-        x.releaseKey(h.key);
+        player.release(h.key);
     }
 
     // Ends the game as a player closing the window would, and expects a clean exit.
@@ -304,7 +258,7 @@ int main(int argc, char** argv)
         bool ended = false;
         int code = 0;
         while (!ended && secondsSince(closing) < 60.0) {
-            x.closeAsWindowManager(window);
+            player.close();
             ended = game.waitExit(1000, &code);
         }
         if (!ended) {
@@ -404,7 +358,6 @@ int main(int argc, char** argv)
             failed = true;
         }
     }
-    x.close();
     if (!failed) {
         std::remove(log.c_str());
         std::remove((folder + "/Highscore.hsc").c_str());

@@ -10,12 +10,6 @@ namespace {
 
 using Steering = GameSession;
 
-// The head lives on x = -6.5 ... 4.5 and y = -5.5 ... 5.5; the border lines lie beyond.
-bool insideBorder(const FieldCell& c)
-{
-    return c.x > -7 && c.x < 5 && c.y > -6 && c.y < 6;
-}
-
 TEST_F(Steering, AnArrowActsOnlyWithoutAKeyOfTheOtherAxisAndNeverStraightBack)
 {
     ASSERT_NO_FATAL_FAILURE(startDisplay(1024, 768));
@@ -25,8 +19,8 @@ TEST_F(Steering, AnArrowActsOnlyWithoutAKeyOfTheOtherAxisAndNeverStraightBack)
 
     // Up held (the heading's own axis), Left pressed too: Left does not act, the snake climbs
     // three cells more on x = 0.
-    x.pressKey(XK_Up);
-    x.pressKey(XK_Left);
+    pressKey(XK_Up);
+    pressKey(XK_Left);
     SceneView start;
     ASSERT_TRUE(waitForShot(
         [&](const Shot& s) {
@@ -44,7 +38,7 @@ TEST_F(Steering, AnArrowActsOnlyWithoutAKeyOfTheOtherAxisAndNeverStraightBack)
         3000, "still-up"));
 
     // Up let go, Left still held: the snake turns left.
-    x.releaseKey(XK_Up);
+    releaseKey(XK_Up);
     SceneView turned;
     EXPECT_TRUE(waitForShot(
         [&](const Shot& s) {
@@ -53,21 +47,20 @@ TEST_F(Steering, AnArrowActsOnlyWithoutAKeyOfTheOtherAxisAndNeverStraightBack)
         },
         3000, "turned-left"))
         << "Left alone did not turn the snake";
-    x.releaseKey(XK_Left);
+    releaseKey(XK_Left);
 
     // Right alone is straight back: it does not act; the snake runs on to the left border.
     Shot lost;
-    x.pressKey(XK_Right);
+    pressKey(XK_Right);
     bool dead = waitForScreen(GameScreen::Death, 6000, "lost-left", &lost);
-    x.releaseKey(XK_Right);
+    releaseKey(XK_Right);
     ASSERT_TRUE(dead) << "the snake was not lost at the left border";
     SceneView end = readScene(lost, v);
     ASSERT_TRUE(end.hasHead);
-    EXPECT_EQ(end.head.x, -7.0f) << "lost at " << describe(end.head);
+    EXPECT_EQ(end.head.x, FIELD_LEFT) << "lost at " << describe(end.head);
     EXPECT_EQ(end.head.y, turned.head.y) << "lost at " << describe(end.head);
 
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
 }
 
 TEST_F(Steering, TwoQuickTurnsBetweenTwoStepsRunTheSnakeOntoItsBody)
@@ -107,18 +100,17 @@ TEST_F(Steering, TwoQuickTurnsBetweenTwoStepsRunTheSnakeOntoItsBody)
             first = XK_Up;
             second = dx > 0 ? XK_Left : XK_Right;
         }
-        x.tapKey(first, 70);
-        x.tapKey(second, 70);
+        tapKey(first, 70);
+        tapKey(second, 70);
         dead = waitForScreen(GameScreen::Death, 1500, "lost-" + std::to_string(attempt), &lost);
     }
     ASSERT_TRUE(dead) << "four tries of two quick turns did not lose the snake";
     // Lost inside the border: on the body.
     SceneView end = readScene(lost, v);
     ASSERT_TRUE(end.hasHead);
-    EXPECT_TRUE(insideBorder(end.head)) << "lost at " << describe(end.head);
+    EXPECT_TRUE(fieldContains(end.head)) << "lost at " << describe(end.head);
 
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
 }
 
 }  // namespace

@@ -39,10 +39,8 @@ protected:
     // The display with both monitors at 1024 x 768 in the layout, openbox, and another
     // program's window on the monitor that is not the primary.
     void arrange();
-    // Runs xrandr with these arguments, as a player does; fails the test where it fails.
-    void xrandr(const std::vector<std::string>& arguments);
     // The monitors as they are now, and once they are as `expected` (within timeoutMs).
-    std::vector<Monitor> now() { return monitors(x.display()); }
+    std::vector<Monitor> now() { return displayMonitors(); }
     bool waitForMonitors(const std::vector<Monitor>& expected, int timeoutMs = 10000);
     // Both monitors at their places, the primary at `primaryWidth` x `primaryHeight`.
     std::vector<Monitor> layoutWith(int primaryWidth, int primaryHeight) const;
@@ -54,18 +52,6 @@ protected:
     XWindow other = 0;             // the other program's window, on the other monitor
     WindowGeometry otherPlace;     // and its place
 };
-
-void TwoMonitors::xrandr(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> command{"xrandr"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    ChildProcess run;
-    const std::string log = outDir + "/xrandr.log";
-    ASSERT_TRUE(run.start(command, workDir, log)) << "cannot run xrandr";
-    int code = -1;
-    ASSERT_TRUE(run.waitExit(10000, &code)) << "xrandr did not end";
-    ASSERT_EQ(code, 0) << "xrandr failed (see " << log << ")";
-}
 
 void TwoMonitors::arrange()
 {
@@ -84,10 +70,10 @@ void TwoMonitors::arrange()
     ASSERT_NO_FATAL_FAILURE(startWindowManager());
 
     int otherMonitorX = std::string(layout.primary) == layout.left ? 1024 : 0;
-    other = x.openOtherWindow("another program", otherMonitorX + 100, 100);
+    other = openOtherWindow("another program", otherMonitorX + 100, 100);
     ASSERT_NE(other, 0u);
-    ASSERT_TRUE(waitFor([&] { return x.geometry(other, &otherPlace) && otherPlace.viewable; },
-                        5000));
+    otherPlace = otherWindowGeometry(other);
+    ASSERT_TRUE(otherPlace.viewable);
 }
 
 bool TwoMonitors::waitForMonitors(const std::vector<Monitor>& expected, int timeoutMs)
@@ -114,9 +100,7 @@ std::vector<Monitor> TwoMonitors::layoutWith(int primaryWidth, int primaryHeight
 void TwoMonitors::expectGameOverThePrimary()
 {
     int primaryX = std::string(GetParam().primary) == GetParam().left ? 0 : 1024;
-    WindowGeometry client, frame;
-    ASSERT_TRUE(x.geometry(gameWindow, &client));
-    ASSERT_TRUE(x.frameGeometry(gameWindow, &frame));
+    WindowGeometry client = windowGeometry(), frame = frameGeometry();
     EXPECT_EQ(client.x, primaryX);
     EXPECT_EQ(client.y, 0);
     EXPECT_EQ(client.width, 800);
@@ -125,8 +109,7 @@ void TwoMonitors::expectGameOverThePrimary()
     EXPECT_EQ(frame.y, client.y) << "framed";
     EXPECT_EQ(frame.width, 800) << "framed";
     EXPECT_EQ(frame.height, 600) << "framed";
-    WindowGeometry place;
-    ASSERT_TRUE(x.geometry(other, &place)) << "the other program's window went";
+    WindowGeometry place = otherWindowGeometry(other);
     EXPECT_TRUE(place.viewable) << "the other program's window was hidden";
     EXPECT_EQ(place.x, otherPlace.x) << "the other program's window moved";
     EXPECT_EQ(place.y, otherPlace.y) << "the other program's window moved";
@@ -163,8 +146,7 @@ TEST_P(TwoMonitors, ACloseGivesEveryMonitorBack)
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(launchFullScreen());
     ASSERT_TRUE(waitForMonitors(layoutWith(800, 600))) << describe(now());
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
     EXPECT_TRUE(waitForMonitors(desktop)) << describe(now());
     std::printf("[ monitors ] %s: after the close %s\n", GetParam().name, describe(now()).c_str());
 }
@@ -175,22 +157,19 @@ TEST_P(TwoMonitors, TheFocusLostGivesEveryMonitorBackAndTheRestoredGameSwitchesT
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(launchFullScreen());
     ASSERT_TRUE(waitForMonitors(layoutWith(800, 600))) << describe(now());
-    x.focus(gameWindow);
-    ASSERT_TRUE(waitFor([&] { return x.inputFocus() == gameWindow; }, 5000))
-        << "the game has no focus";
+    ASSERT_TRUE(focusGame()) << "the game has no focus";
 
     // The other program comes to the front: the game goes out of the way.
-    x.focus(other);
+    focusOther(other);
     ASSERT_TRUE(waitFor([&] { return shoot().empty(); }, 10000)) << "the game is still shown";
     EXPECT_TRUE(waitForMonitors(desktop)) << describe(now());
 
-    x.restore(gameWindow);
+    restoreGame();
     ASSERT_TRUE(waitForMonitors(layoutWith(800, 600))) << "restored: " << describe(now());
     ASSERT_TRUE(waitForScreen(GameScreen::SkillMenu, 10000, "restored"));
     ASSERT_NO_FATAL_FAILURE(expectGameOverThePrimary());
 
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
     EXPECT_TRUE(waitForMonitors(desktop)) << describe(now());
 }
 

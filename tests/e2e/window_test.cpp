@@ -5,29 +5,9 @@
 
 #include <X11/keysym.h>
 
-#include <unistd.h>
-
 namespace {
 
 using GameWindow = GameSession;
-
-// The game sets its viewport for the 800 x 600 client area it asks for, and OpenGL keeps it at
-// the bottom-left corner. Where the screen leaves the client area less height (the Windows
-// program's framed window on an 800 x 600 screen), the picture is read as drawn: the rows the
-// client area lacks at the top are added, black. (The shot may also miss rows at the bottom,
-// where the window reaches past the screen.)
-Shot asDrawnFor800x600(const Shot& shot, int clientHeight)
-{
-    Projection full;
-    int missing = full.height - clientHeight;
-    if (missing <= 0) return shot;
-    Shot padded;
-    padded.width = shot.width;
-    padded.height = missing + shot.height;
-    padded.rgb.assign(static_cast<size_t>(missing) * shot.width * 3, 0);
-    padded.rgb.insert(padded.rgb.end(), shot.rgb.begin(), shot.rgb.end());
-    return padded;
-}
 
 TEST_F(GameWindow, ClosingEndsTheGameWithCodeZeroAndLeavesTheScoreFileAsItWas)
 {
@@ -35,8 +15,7 @@ TEST_F(GameWindow, ClosingEndsTheGameWithCodeZeroAndLeavesTheScoreFileAsItWas)
     ASSERT_NO_FATAL_FAILURE(seedScoreFile("77\n"));
     ASSERT_NO_FATAL_FAILURE(launchWindowed());
     ASSERT_TRUE(holdKeyUntilScreen(XK_space, GameScreen::Running, 5000, "running"));
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
     std::string after;
     ASSERT_TRUE(readFile(scorePath(), &after));
     EXPECT_EQ(after, "77\n");
@@ -58,66 +37,12 @@ TEST_F(GameWindow, MinimisedTheGameStandsStillWithoutProcessorTimeAndGoesOnWhenR
         },
         5000, "climbing"));
     minimiseGame();
-    ASSERT_TRUE(waitFor(
-        [&] {
-            Shot s = shoot();
-            if (s.empty()) return true;
-            SceneView scene = readScene(s, v);
-            if (scene.hasHead) before = scene;
-            return false;
-        },
-        5000))
-        << "the window was not minimised";
+    ASSERT_TRUE(waitUntilHidden(v, &before, 5000)) << "the window was not minimised";
+    // The frame loop waits for messages while minimised; restored, the game goes on.
+    ASSERT_NO_FATAL_FAILURE(expectIdleWhileHidden());
+    ASSERT_NO_FATAL_FAILURE(expectRestoredWhereItStood(v, before));
 
-    // The frame loop waits for messages: almost no processor time over 2.5 s. A running loop
-    // takes a whole processor.
-    long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    sleepMs(300);  // the minimise reaches the game through a few messages
-    long start = game().cpuTicks();
-    long long startedAt = nowMs();
-    sleepMs(2500);
-    long used = game().cpuTicks() - start;
-    double seconds = (nowMs() - startedAt) / 1000.0;
-    ASSERT_GE(start, 0);
-    EXPECT_LE(used, static_cast<long>(0.05 * seconds * ticksPerSecond) + 2)
-        << used << " clock ticks of processor time while minimised for " << seconds << " s";
-
-    // Restored, the snake is about where it was: a step or two may come before the minimise
-    // reaches the game and after the restore before the first shot. Had frames run while
-    // minimised, it would have climbed ten cells and more and been lost at the border.
-    restoreGame();
-    ASSERT_TRUE(waitFor(
-        [&] {
-            WindowGeometry g;
-            return x.geometry(clientArea(), &g) && g.viewable;
-        },
-        5000))
-        << "the window did not come back";
-    x.focus(gameWindow);
-    SceneView after;
-    ASSERT_TRUE(waitForShot(
-        [&](const Shot& s) {
-            after = readScene(s, v);
-            return after.hasHead;
-        },
-        5000, "restored"));
-    EXPECT_EQ(after.screen, GameScreen::Running);
-    EXPECT_EQ(after.head.x, 0.0f);
-    EXPECT_GE(after.head.y, before.head.y);
-    EXPECT_LE(after.head.y, before.head.y + 2.0f) << "the snake moved while minimised";
-
-    // And the game goes on: the snake climbs on.
-    float restoredAt = after.head.y;
-    EXPECT_TRUE(waitForShot(
-        [&](const Shot& s) {
-            SceneView scene = readScene(s, v);
-            return scene.hasHead && scene.head.y >= restoredAt + 1.0f;
-        },
-        5000, "goes-on"))
-        << "the snake does not move after restoring";
-
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
 }
 
 TEST_F(GameWindow, TheScreenModeSwitchMessageRecreatesTheWindowOnTheSkillMenu)
@@ -136,7 +61,7 @@ TEST_F(GameWindow, TheScreenModeSwitchMessageRecreatesTheWindowOnTheSkillMenu)
         XWindow before = gameWindow;
         switchScreenMode();
         ASSERT_NE(waitForGameWindow(15000, before), 0u) << "no new window after the switch";
-        EXPECT_FALSE(x.exists(before)) << "the old window is still there";
+        EXPECT_FALSE(windowExists(before)) << "the old window is still there";
         Shot menu;
         ASSERT_TRUE(waitForScreen(GameScreen::SkillMenu, 15000,
                                   fullScreenNext ? "full-screen-again" : "windowed", &menu))
@@ -145,28 +70,15 @@ TEST_F(GameWindow, TheScreenModeSwitchMessageRecreatesTheWindowOnTheSkillMenu)
         EXPECT_TRUE(scene.hasHead && scene.head == (FieldCell{0, 0}))
             << (fullScreenNext ? "full screen" : "windowed") << ": the snake is not at the centre: "
             << (scene.hasHead ? describe(scene.head) : "no head");
-        // The window at the top-left corner, its client area 800 x 600. Windows keeps a
-        // window's frame on the screen: on this 800 x 600 screen, the Windows program's window
-        // loses the height of its caption and frame.
-        WindowGeometry where, client;
-        ASSERT_TRUE(x.geometry(gameWindow, &where));
-        ASSERT_TRUE(x.geometry(clientArea(), &client));
-        EXPECT_EQ(client.width, 800);
-        if (fullScreenNext || !keepsFrameOnScreen()) {
-            EXPECT_EQ(client.height, 600);
-        } else {
-            EXPECT_GT(client.height, 550);
-            EXPECT_LT(client.height, 600);
-        }
-        EXPECT_EQ(where.x, 0);
-        EXPECT_EQ(where.y, 0);
+        // The window at the top-left corner, its client area 800 x 600 (as far as the
+        // system leaves a framed window of that size on this screen).
+        expectAtCornerOf800x600Display(fullScreenNext);
         EXPECT_EQ(fullScreenWindow(), fullScreenNext)
             << (fullScreenNext ? "windowed, not full screen" : "full screen, not windowed");
-        EXPECT_EQ(x.findWindow("Error"), 0u);
+        EXPECT_FALSE(errorBoxShown());
     }
 
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
 }
 
 }  // namespace

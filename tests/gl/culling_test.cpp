@@ -154,12 +154,7 @@ protected:
     void TearDown() override
     {
         cullSnakeBackFaces = true;
-        glDeleteLists(fontBase, 96);
-        fontBase = 0;
-        gluDeleteQuadric(gameState.appleSphere);
-        gluDeleteQuadric(snake.sphere);
-        gameState.appleSphere = nullptr;
-        snake.sphere = nullptr;
+        releaseDrawing();
     }
 
     // A frame with or without culling; the first after a set-up, as after a start-up, or a later one.

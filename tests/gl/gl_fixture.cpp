@@ -3,6 +3,9 @@
 #include "gl_fixture.h"
 
 #include "freetype_glyphs.h"
+#include "game/game_state.h"
+#include "game/snake.h"
+#include "render/render.h"
 #include "shell/game_window.h"
 #include "shell/viewport.h"
 
@@ -129,27 +132,22 @@ void GlTest::applyShellProjection()
 
 WindowPoint GlTest::project(double x, double y, double distance)
 {
-    GLdouble modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -distance, 1};
-    // The shell's own projection, taken without disturbing the current matrices and viewport.
-    GLdouble projection[16];
-    GLint viewport[4];
-    GLint currentViewport[4];
-    glGetIntegerv(GL_VIEWPORT, currentViewport);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    resizeViewport(800, 600);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glViewport(currentViewport[0], currentViewport[1], currentViewport[2], currentViewport[3]);
-    GLdouble wx = 0, wy = 0, wz = 0;
-    gluProject(x, y, 0.0, modelview, projection, viewport, &wx, &wy, &wz);
-    return {wx, wy};
+    // The tests' own projection of the 800 x 600 client area, never the shell's: GL's window
+    // positions count rows from the bottom.
+    const Projection view;
+    double px = 0, py = 0;
+    view.toScreen(x, y, PLAYFIELD_DISTANCE - distance, &px, &py);
+    return {px, view.height - py};
+}
+
+void GlTest::releaseDrawing()
+{
+    if (fontBase != 0) glDeleteLists(fontBase, 96);
+    fontBase = 0;
+    gluDeleteQuadric(gameState.appleSphere);
+    gluDeleteQuadric(snake.sphere);
+    gameState.appleSphere = nullptr;
+    snake.sphere = nullptr;
 }
 
 Shot GlTest::readFrame()

@@ -81,6 +81,8 @@ public:
     static WindowPoint projectText(double x, double y) { return project(x, y, TEXT_DISTANCE); }
 
     static Shot readFrame();
+    // Deletes what a drawing test made in the context: the font's lists and both quadrics.
+    static void releaseDrawing();
     // An opaque device-context handle for the font functions.
     static HDC deviceContext() { return reinterpret_cast<HDC>(window); }
 

@@ -38,13 +38,7 @@ protected:
         drawFrame();
     }
 
-    void TearDown() override
-    {
-        gluDeleteQuadric(gameState.appleSphere);
-        gluDeleteQuadric(snake.sphere);
-        gameState.appleSphere = nullptr;
-        snake.sphere = nullptr;
-    }
+    void TearDown() override { releaseDrawing(); }
 
     static Shot frame()
     {
@@ -71,24 +65,29 @@ bool litNear(const Shot& f, WindowPoint p, int reach)
 TEST_F(SceneTest, BorderEdgesLieWhereTheProjectionPutsTheFieldOutline)
 {
     Shot f = frame();
-    // Points on each edge (middles and near the corners) and points well inside and outside.
+    // Points on each edge (middles and a unit from the corners) and points 0.3 inside and
+    // outside it.
     struct Probe {
-        float x, y;
+        double x, y;
         bool onLine;
-    } probes[] = {
-        {-1.0f, 6.0f, true},  {4.0f, 6.0f, true},    // top
-        {-1.0f, -6.0f, true}, {-6.0f, -6.0f, true},  // bottom
-        {5.0f, 0.0f, true},   {5.0f, 5.0f, true},    // right
-        {-7.0f, 0.0f, true},  {-7.0f, -5.0f, true},  // left
-        {-1.0f, 6.3f, false}, {-1.0f, 5.7f, false}, {-1.0f, -6.3f, false}, {-1.0f, -5.7f, false},
-        {5.3f, 0.0f, false},  {4.7f, 0.0f, false},  {-7.3f, 0.0f, false},  {-6.7f, 0.0f, false},
+    };
+    const double midX = (FIELD_LEFT + FIELD_RIGHT) / 2, midY = (FIELD_BOTTOM + FIELD_TOP) / 2;
+    const Probe probes[] = {
+        {midX, FIELD_TOP, true},           {FIELD_RIGHT - 1, FIELD_TOP, true},    // top
+        {midX, FIELD_BOTTOM, true},        {FIELD_LEFT + 1, FIELD_BOTTOM, true},  // bottom
+        {FIELD_RIGHT, midY, true},         {FIELD_RIGHT, FIELD_TOP - 1, true},    // right
+        {FIELD_LEFT, midY, true},          {FIELD_LEFT, FIELD_BOTTOM + 1, true},  // left
+        {midX, FIELD_TOP + 0.3, false},    {midX, FIELD_TOP - 0.3, false},
+        {midX, FIELD_BOTTOM - 0.3, false}, {midX, FIELD_BOTTOM + 0.3, false},
+        {FIELD_RIGHT + 0.3, midY, false},  {FIELD_RIGHT - 0.3, midY, false},
+        {FIELD_LEFT - 0.3, midY, false},   {FIELD_LEFT + 0.3, midY, false},
     };
     for (const Probe& probe : probes) {
         WindowPoint p = projectField(probe.x, probe.y);
         EXPECT_EQ(litNear(f, p, 2), probe.onLine) << "at (" << probe.x << ", " << probe.y << ")";
     }
     // The border is white.
-    WindowPoint top = projectField(-1.0, 6.0);
+    WindowPoint top = projectField(midX, FIELD_TOP);
     int x = static_cast<int>(top.x);
     int bestY = static_cast<int>(top.y);
     for (int y = bestY - 2; y <= bestY + 2; ++y) {

@@ -165,7 +165,8 @@ TEST_F(StartupTest, TheFirstFrameAfterProgramStartReadsOneFrameASecondAndTheStor
 
     const char* headsUp[] = {"FPS: 1",          "Points: 0",      "Snakes: 5", "Level: 1",
                              "Highscore: 1234", "Apples left: 5", "Apples: 0"};
-    for (int row = 0; row < 7; ++row) {
+    static_assert(sizeof headsUp / sizeof headsUp[0] == HEADS_UP_LINES, "every heads-up line");
+    for (int row = 0; row < HEADS_UP_LINES; ++row) {
         WindowPoint p = projectText(HEADS_UP_X, HEADS_UP_ROWS[row]);
         LineReading line = readLineAt(f, p.x, p.y);
         EXPECT_TRUE(line.ok) << line.error;

@@ -271,15 +271,7 @@ protected:
         setUpScene();
     }
 
-    void TearDown() override
-    {
-        glDeleteLists(fontBase, 96);
-        fontBase = 0;
-        gluDeleteQuadric(gameState.appleSphere);
-        gluDeleteQuadric(snake.sphere);
-        gameState.appleSphere = nullptr;
-        snake.sphere = nullptr;
-    }
+    void TearDown() override { releaseDrawing(); }
 
     static Shot frame()
     {
@@ -302,13 +294,13 @@ struct TextCase {
     bool skillMenu, dead, paused, levelDone;
     int skill, level, snakes, points, applesNeeded, applesEaten, best;
     float fps;
-    const char* headsUp[7];
-    const char* blocks[7];  // at y = 3, 2, 1, 0, -1, -2, -3
+    const char* headsUp[HEADS_UP_LINES];
+    const char* blocks[BLOCK_LINES];  // at BLOCK_ROWS
 };
 
 TEST_F(OverlayTest, EveryLineReadsExactlyAsTheValuesAndScreenSay)
 {
-    const char* noBlock[7] = {"", "", "", "", "", "", ""};
+    const char* noBlock[BLOCK_LINES] = {"", "", "", "", "", "", ""};
     // One case a row.
     // clang-format off
     const TextCase cases[] = {
@@ -379,7 +371,7 @@ TEST_F(OverlayTest, EveryLineReadsExactlyAsTheValuesAndScreenSay)
         highScore = c.best;
         fpsValue = c.fps;
         Shot f = frame();
-        for (int row = 0; row < 7; ++row) {
+        for (int row = 0; row < HEADS_UP_LINES; ++row) {
             if (c.headsUp[row] == nullptr) continue;
             WindowPoint p = projectText(HEADS_UP_X, HEADS_UP_ROWS[row]);
             LineReading line = readLineAt(f, p.x, p.y);
@@ -387,7 +379,7 @@ TEST_F(OverlayTest, EveryLineReadsExactlyAsTheValuesAndScreenSay)
             EXPECT_EQ(line.text, c.headsUp[row]) << c.name << ", heads-up line " << row + 1;
         }
         const char* const* blocks = c.blocks[0] ? c.blocks : noBlock;
-        for (int row = 0; row < 7; ++row) {
+        for (int row = 0; row < BLOCK_LINES; ++row) {
             WindowPoint p = projectText(BLOCK_X, BLOCK_ROWS[row]);
             LineReading line = readLineAt(f, p.x, p.y, blockRight);
             EXPECT_TRUE(line.ok) << c.name << ", block line at y = " << BLOCK_ROWS[row] << ": "
@@ -413,10 +405,10 @@ TEST_F(OverlayTest, TwoBlocksAtOnceEachReadAndOverlapWhereTheirLinesMeet)
     Shot both = frame();
 
     const int blockRight = static_cast<int>(projectText(4.5, 0).x);
-    const char* expected[7] = {
+    const char* expected[BLOCK_LINES] = {
         "", "Press SPACE to continue", "1. Start New Game", nullptr, "Level Bonus = 900",
         "", "Press SPACE to continue"};
-    for (int row = 0; row < 7; ++row) {
+    for (int row = 0; row < BLOCK_LINES; ++row) {
         if (expected[row] == nullptr) continue;
         WindowPoint p = projectText(BLOCK_X, BLOCK_ROWS[row]);
         LineReading line = readLineAt(both, p.x, p.y, blockRight);
@@ -483,8 +475,8 @@ TEST_F(OverlayTest, EachScreenShowsItsBlockWhenItsFlagIsSet)
         gameState.level = c.level;
         gameState.snakes = c.snakes;
         Shot f = frame();
-        for (int row = 0; row < 7; ++row) {
-            int y = 3 - row;
+        for (int row = 0; row < BLOCK_LINES; ++row) {
+            double y = BLOCK_ROWS[row];
             bool wanted = c.rows[row] == '#';
             EXPECT_EQ(lineInk(f, BLOCK_X, y, 320) > 0, wanted) << c.name << ", row y = " << y;
         }

@@ -89,46 +89,25 @@ done
 xs_start 1024x768x24 || exit 1
 mkdir -p "$tmp/home" "$tmp/cwd"
 
-# Plays one short game: answer No, SPACE starts at Easy, ESC pauses, F1 saves and quits.
-# Runs the command given in the folder $tmp/cwd; sets rc to its exit code.
+# Docks match the window to its menu entry by the class: WM_CLASS's second string.
+class_matches_entry() {
+    local class wanted
+    class=$(xs_class "$1")
+    wanted=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+    [ -n "$class" ] && [ "$class" = "$wanted" ] || {
+        echo "window class '$class', the desktop entry's StartupWMClass '$wanted'" >&2
+        return 1
+    }
+}
+
+# Plays one short game (tools/xsession.sh's xs_play_and_quit: No, SPACE, ESC, F1), the
+# window's class checked on the way. Runs the command given in the folder $tmp/cwd; sets rc to
+# its exit code.
 play_and_quit() {
     (cd "$tmp/cwd" && exec env HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" \
         XDG_CACHE_HOME="$tmp/cache" "$@") >"$tmp/game.log" 2>&1 &
-    local pid=$!
-    rc=-1
-    if xs_answer_no && win=$(xs_wait_window 'Sphere Snake') && xs_wait_drawn "$win"; then
-        # Docks match the window to its menu entry by the class: WM_CLASS's second string.
-        local class wanted
-        class=$(xprop -id "$win" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
-        wanted=$(sed -n 's/^StartupWMClass=//p' "$desktop")
-        [ -n "$class" ] && [ "$class" = "$wanted" ] \
-            || fail "$*: window class '$class', the desktop entry's StartupWMClass '$wanted'"
-        xs_focus "$win"
-        xs_hold_until "$win" space running || fail "$*: SPACE did not start the game"
-        xs_hold_until "$win" Escape pause || fail "$*: ESC did not pause the game"
-        xs_tap F1 200
-    else
-        fail "$*: the start-up question, the game window or its first frame did not appear"
-    fi
-    # Under a loaded software renderer a frame can outlast a tap, and a lost ESC leaves F1
-    # without effect: ask again (ESC and F1 from a running game, '2' from a death screen,
-    # both of which save and quit) until the game ends, for 30 s at most.
-    local i
-    for i in $(seq 1 300); do
-        kill -0 $pid 2>/dev/null || break
-        if [ $((i % 30)) -eq 0 ]; then
-            xs_tap Escape 200
-            xs_tap F1 200
-            xs_tap 2 200
-        fi
-        sleep 0.1
-    done
-    if kill -0 $pid 2>/dev/null; then
-        fail "$*: still running 30 s after F1"
-        kill $pid
-    fi
-    wait $pid
-    rc=$?
+    xs_play_and_quit $! class_matches_entry || fail "$*: a short game"
+    rc=$xs_rc
     [ $rc -eq 0 ] || { fail "$*: exit code $rc"; cat "$tmp/game.log"; }
 }
 

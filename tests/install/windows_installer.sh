@@ -27,7 +27,8 @@ source "$here/../../tools/xsession.sh"
 mkdir -p "$work"
 work=$(readlink -f "$work")
 tmp=$(mktemp -d "$work/installer.XXXXXX")
-export WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+export WINEPREFIX=$tmp/prefix
+source "$here/../../tools/wine_env.sh"
 cleanup() {
     wineserver -k 2>/dev/null
     xs_stop
@@ -184,39 +185,8 @@ fi
 step "a short game through the entry: No, SPACE, ESC, F1"
 mkdir -p "$tmp/caller"
 (cd "$tmp/caller" && exec wine start /wait "$(winepath -w "$shortcut" | tr -d '\r')") >"$tmp/game.log" 2>&1 &
-pid=$!
-if XDRIVE_WINE=1 xs_answer_no; then
-    if win=$(xs_wait_window 'Sphere Snake') && XDRIVE_WINE=1 xs_wait_drawn "$win"; then
-        xs_focus "$win" || true
-        XDRIVE_WINE=1 xs_hold_until "$win" space running || fail "SPACE did not start the game"
-        XDRIVE_WINE=1 xs_hold_until "$win" Escape pause || fail "ESC did not pause the game"
-        xs_tap F1 200
-    else
-        fail "the game window or its first frame did not appear"
-    fi
-else
-    fail "the start-up question did not appear or take No"
-fi
-# A frame under a loaded software renderer can outlast a tap: ask again (ESC and F1 from a
-# running game, '2' from a death screen, both of which save and quit) until the game ends,
-# for 60 s at most.
-for i in $(seq 1 600); do
-    kill -0 $pid 2>/dev/null || break
-    if [ $((i % 50)) -eq 0 ]; then
-        [ -z "${win:-}" ] || xs_focus "$win" || true
-        xs_tap Escape 200
-        xs_tap F1 200
-        xs_tap 2 200
-    fi
-    sleep 0.1
-done
-if kill -0 $pid 2>/dev/null; then
-    fail "the game still runs 60 s after F1"
-    wineserver -k
-fi
-wait $pid
-rc=$?
-[ $rc -eq 0 ] || { fail "game started through the entry: exit code $rc"; cat "$tmp/game.log"; }
+XDRIVE_WINE=1 xs_play_and_quit $! || fail "a short game through the entry"
+[ $xs_rc -eq 0 ] || { fail "game started through the entry: exit code $xs_rc"; cat "$tmp/game.log"; }
 score=$score_folder/Highscore.hsc
 if [ -f "$score" ] && grep -Eq $'^-?[0-9]+\r?$' "$score"; then
     echo "best score in the per-user folder: $(tr -d '\r\n' <"$score")"

@@ -215,9 +215,8 @@ void PrintTo(const SaveCase& c, std::ostream* out)
     *out << describe(c);
 }
 
-const uid_t ordinaryUser = 65534;  // nobody
-const uid_t otherUser = 1;         // daemon
-const int hung = -2;
+const uid_t otherUser = 1;  // daemon
+const int hung = CHILD_HUNG;
 
 // Runs `body` in a child process (as the user nobody when `ordinary` and the tests run as
 // root) with the umask 022; returns its exit code, -1 when it did not exit, `hung` when it
@@ -225,29 +224,10 @@ const int hung = -2;
 template <typename Body>
 int inChild(bool ordinary, Body body)
 {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) {
-        return -1;
-    }
-    if (child == 0) {
+    return inChildProcess(ordinary, [&] {
         umask(022);
-        if (ordinary && geteuid() == 0 &&
-            (setgid(ordinaryUser) != 0 || setuid(ordinaryUser) != 0)) {
-            _exit(90);
-        }
-        _exit(body());
-    }
-    int status = 0;
-    if (!waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 1000, 5)) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        return hung;
-    }
-    if (!WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
+        return body();
+    }, 1000);
 }
 
 // A file's content even where its mode forbids reading it to the test's own user.
@@ -362,9 +342,9 @@ protected:
         }
         if (geteuid() == 0) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-                ASSERT_EQ(lchown(entry.path().c_str(), ordinaryUser, ordinaryUser), 0);
+                ASSERT_EQ(lchown(entry.path().c_str(), ORDINARY_USER, ORDINARY_USER), 0);
             }
-            ASSERT_EQ(chown(folder.c_str(), ordinaryUser, ordinaryUser), 0);
+            ASSERT_EQ(chown(folder.c_str(), ORDINARY_USER, ORDINARY_USER), 0);
         }
         if (c.file == FileState::ForeignLink) {
             // The folder is root's, everyone may write it, sticky; the link is daemon's.

@@ -2,7 +2,12 @@
 // rules_support.cpp: the fixture that resets the rules' globals, and file helpers.
 #include "rules_support.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -66,4 +71,31 @@ void writeFile(const std::string& path, const std::string& content)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
+}
+
+int inChildProcess(bool ordinary, const std::function<int()>& body, int limitMs)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (ordinary && geteuid() == 0 &&
+            (setgid(ORDINARY_USER) != 0 || setuid(ORDINARY_USER) != 0)) {
+            _exit(90);
+        }
+        _exit(body());
+    }
+    int status = 0;
+    for (int waited = 0;; waited += 5) {
+        pid_t ended = waitpid(child, &status, limitMs < 0 ? 0 : WNOHANG);
+        if (ended == child) break;
+        if (ended < 0) return -1;
+        if (waited >= limitMs) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return CHILD_HUNG;
+        }
+        usleep(5000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 
 #include "platform_doubles.h"
@@ -31,6 +34,16 @@ protected:
 private:
     ScratchFolder scratch;
 };
+
+// The user nobody, an ordinary user.
+constexpr uid_t ORDINARY_USER = 65534;
+// What inChildProcess answers for a child that had not ended within its time limit.
+constexpr int CHILD_HUNG = -2;
+// Runs `body` in a child process, as the user nobody when `ordinary` and the tests run as root
+// (root reads and writes whatever the permissions say); the child's exit code, 90 when it could
+// not become nobody, -1 when it did not exit, CHILD_HUNG when it had not ended after limitMs
+// (then it is killed; a negative limit waits as long as it takes).
+int inChildProcess(bool ordinary, const std::function<int()>& body, int limitMs = -1);
 
 // The text of a file, or "<missing>".
 std::string fileContent(const std::string& path);

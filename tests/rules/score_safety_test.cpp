@@ -129,27 +129,12 @@ INSTANTIATE_TEST_SUITE_P(TenMegabytes, HugeFile,
 
 // ---------------------------------------------------------------- as an ordinary user
 
-// Runs `body` in a child process as the user nobody when the tests run as root (root reads
-// and writes whatever the permissions say); returns the child's exit code.
+// Runs `body` in a child process as the user nobody when the tests run as root; returns the
+// child's exit code.
 template <typename Body>
 int asOrdinaryUser(Body body)
 {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) {
-        return -1;
-    }
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-            _exit(90);
-        }
-        _exit(body());
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
+    return inChildProcess(true, body);
 }
 
 TEST_F(ScoreSafety, AFileWithoutReadPermissionKeepsTheValue)

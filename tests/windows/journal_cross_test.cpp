@@ -36,7 +36,7 @@ void recordShortGame(OutsidePlayer& player, const std::string& file, const std::
         5000, label + "-left"));
     Shot lost;
     ASSERT_TRUE(player.waitForScreen(GameScreen::Death, 15000, label + "-lost", &lost));
-    *hud = readHeadsUp(player.target().glyphs(), lost, v);
+    *hud = player.readHeadsUp(lost, v);
     ASSERT_TRUE(hud->ok) << hud->error;
     int code = -1;
     ASSERT_TRUE(player.holdKeyUntilExit(XK_2, 10000, &code)) << player.error();
@@ -74,7 +74,7 @@ TEST_F(JournalCross, AJournalOfEitherProgramReplaysToTheSameDigestOnTheOther)
     std::unique_ptr<OutsidePlayer> linuxPlayer = playerFor(linuxProgram);
 
     HeadsUp windowsHud, linuxHud;
-    ASSERT_NO_FATAL_FAILURE(recordShortGame(*player, "windows.sj", "windows-record", &windowsHud));
+    ASSERT_NO_FATAL_FAILURE(recordShortGame(layerPlayer(), "windows.sj", "windows-record", &windowsHud));
     ASSERT_NO_FATAL_FAILURE(recordShortGame(*linuxPlayer, "linux.sj", "linux-record", &linuxHud));
 
     const struct {
@@ -82,7 +82,7 @@ TEST_F(JournalCross, AJournalOfEitherProgramReplaysToTheSameDigestOnTheOther)
         const HeadsUp* hud;
     } journals[] = {{"windows.sj", &windowsHud}, {"linux.sj", &linuxHud}};
     for (const auto& j : journals) {
-        const std::string onWindows = replayFast(*player, j.file, std::string(j.file) + "-windows");
+        const std::string onWindows = replayFast(layerPlayer(), j.file, std::string(j.file) + "-windows");
         const std::string onLinux =
             replayFast(*linuxPlayer, j.file, std::string(j.file) + "-linux");
         EXPECT_NE(onWindows.find("the replay matches"), std::string::npos) << onWindows;

@@ -9,7 +9,14 @@
 set -euo pipefail
 prefix="$1"
 glyph_dump="$2"
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+here="$(cd "$(dirname "$0")" && pwd)"
+export WINEPREFIX="$prefix"
+source "$here/../../tools/wine_env.sh"
+# Wine's desktop program wants an X display: a private one, started as the other scripts start
+# theirs (tools/xsession.sh, through xdrive: XDRIVE names it).
+source "$here/../../tools/xsession.sh"
+trap xs_stop EXIT
+xs_start 1024x768x24
 SECONDS=0
 if [ -e "$prefix/prefix-ready" ]; then
   wineserver -k 2>/dev/null || true
@@ -17,19 +24,18 @@ if [ -e "$prefix/prefix-ready" ]; then
 else
   rm -rf "$prefix"
 
-  # wineboot starts Wine's desktop program, which wants an X display: a private one.
-  xvfb-run -a bash -c '
-    set -e
-    wineboot -i
-    wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /t REG_SZ /d N /f
-    wine reg add "HKCU\\Software\\Wine\\Fonts\\Replacements" /v "Times New Roman" /t REG_SZ \
-      /d "Liberation Serif" /f
-    wineserver -w'
+  wineboot -i
+  wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /t REG_SZ /d N /f
+  wine reg add "HKCU\\Software\\Wine\\Fonts\\Replacements" /v "Times New Roman" /t REG_SZ \
+    /d "Liberation Serif" /f
+  wineserver -w
   echo "made by prepare_prefix.sh" > "$prefix/prefix-ready"
   echo "Wine prefix made in ${SECONDS} s: $prefix"
 fi
 
 rm -f "$prefix/glyphs.pgm" "$prefix/glyphs.txt"
-(cd "$prefix" && xvfb-run -a bash -c 'wine "$1" glyphs; code=$?; wineserver -w; exit $code' \
-  glyph-dump "$glyph_dump")
+code=0
+(cd "$prefix" && wine "$glyph_dump" glyphs) || code=$?
+wineserver -w
+[ "$code" -eq 0 ] || { echo "GlyphDump.exe ended with $code"; exit 1; }
 echo "Glyphs drawn: $prefix/glyphs.pgm, $prefix/glyphs.txt ($(grep -c '^glyph' "$prefix/glyphs.txt") glyphs)"

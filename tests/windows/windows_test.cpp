@@ -56,7 +56,7 @@ TEST_F(WindowsProgram, TheWindowShowsIcon101FromTheResources)
     ASSERT_NO_FATAL_FAILURE(startDisplay(1024, 768));
     ASSERT_NO_FATAL_FAILURE(launchWindowed());
     std::vector<uint32_t> argb;
-    ASSERT_TRUE(x.icon(gameWindow, 32, &argb)) << "no 32 x 32 icon on the game window";
+    ASSERT_TRUE(windowIcon(32, &argb)) << "no 32 x 32 icon on the game window";
     int differing = 0;
     for (size_t p = 0; p < argb.size(); ++p) {
         const int* want = &expected[4 * p];
@@ -65,8 +65,7 @@ TEST_F(WindowsProgram, TheWindowShowsIcon101FromTheResources)
         if (r != want[0] || g != want[1] || b != want[2] || a != want[3]) ++differing;
     }
     EXPECT_EQ(differing, 0) << "of 1024 icon pixels";
-    x.closeAsWindowManager(gameWindow);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(closeGame(), 0);
 }
 
 // ReadResources.exe's report ("key=value" lines), or an empty map when it cannot be read.
@@ -190,10 +189,9 @@ TEST_F(WindowsProgram, FullScreenSwitchesTheDisplayTo800x600AndF1GivesItsModeBac
     ASSERT_NO_FATAL_FAILURE(launch("full-screen"));
     ASSERT_NO_FATAL_FAILURE(answerStartQuestion(true));
     ASSERT_NE(waitForGameWindow(), 0u);
-    EXPECT_EQ(x.findWindow("Error"), 0u) << "a mode switch failure was reported";
+    EXPECT_FALSE(errorBoxShown()) << "a mode switch failure was reported";
     EXPECT_TRUE(waitForDisplayMode("800x600")) << "the display runs " << displayMode();
-    WindowGeometry place;
-    ASSERT_TRUE(x.geometry(gameWindow, &place));
+    WindowGeometry place = windowGeometry();
     EXPECT_EQ(place.x, 0);
     EXPECT_EQ(place.y, 0);
     EXPECT_EQ(place.width, 800);

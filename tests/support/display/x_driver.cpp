@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <poll.h>
 #include <algorithm>
 #include <cstring>
 
@@ -271,7 +272,7 @@ void XDriver::tapKey(KeySym key, int holdMs)
     releaseKey(key);
 }
 
-bool XDriver::screenshot(Window window, Shot* out)
+bool XDriver::screenshot(Window window, Shot* out, int firstRow, int rows)
 {
     XWindowAttributes attributes;
     if (window == 0 || !XGetWindowAttributes(display_, window, &attributes) ||
@@ -290,8 +291,14 @@ bool XDriver::screenshot(Window window, Shot* out)
                  &screenHeight, &border, &depth);
     int width = std::min(attributes.width, static_cast<int>(screenWidth) - left);
     int height = std::min(attributes.height, static_cast<int>(screenHeight) - top);
+    if (rows >= 0) {
+        if (firstRow < 0 || firstRow + rows > height) return false;
+        height = rows;
+    } else {
+        firstRow = 0;
+    }
     if (left < 0 || top < 0 || width <= 0 || height <= 0) return false;
-    XImage* image = XGetImage(display_, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display_, window, 0, firstRow, width, height, AllPlanes, ZPixmap);
     if (image == nullptr) return false;
     int redShift, redBits, greenShift, greenBits, blueShift, blueBits;
     maskShape(image->red_mask, &redShift, &redBits);
@@ -361,7 +368,49 @@ void XDriver::closeAsWindowManager(Window window)
 void XDriver::minimise(Window window)
 {
     XIconifyWindow(display_, window, DefaultScreen(display_));
+    // A window manager names itself on the root window; without one, nobody would act on the
+    // request.
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool managed =
+        XGetWindowProperty(display_, DefaultRootWindow(display_), atom("_NET_SUPPORTING_WM_CHECK"),
+                           0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        count == 1;
+    if (data != nullptr) XFree(data);
+    if (!managed) XUnmapWindow(display_, window);
     XSync(display_, False);
+}
+
+void XDriver::watchGoing(Window window)
+{
+    // What came before is news of earlier windows, whose ids X hands out again to the next
+    // program: dropped.
+    XSync(display_, True);
+    XSelectInput(display_, window, StructureNotifyMask);
+    XSync(display_, False);
+}
+
+bool XDriver::windowWent(Window window, int waitMs)
+{
+    bool went = false;
+    long long until = nowMs() + waitMs;
+    while (true) {
+        while (XPending(display_)) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if ((event.type == UnmapNotify || event.type == DestroyNotify) &&
+                event.xany.window == window) {
+                went = true;
+            }
+        }
+        const long long left = until - nowMs();
+        if (went || left <= 0) return went;
+        pollfd connection = {ConnectionNumber(display_), POLLIN, 0};
+        ::poll(&connection, 1, static_cast<int>(std::min<long long>(left, 2)));
+    }
 }
 
 void XDriver::restore(Window window)

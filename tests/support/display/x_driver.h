@@ -67,7 +67,9 @@ public:
 
     // Reads the window's pixels (those on the screen: a window reaching past the screen's
     // right or bottom edge is cut there); false when the window is not viewable or has gone.
-    bool screenshot(XWindow window, Shot* out);
+    // With `rows` at 0 or more only that many rows from `firstRow` on are read (quick enough to
+    // poll).
+    bool screenshot(XWindow window, Shot* out, int firstRow = 0, int rows = -1);
 
     // The game's screen-mode switch message (WM_USER + 1) sent from outside, as a client message
     // of the game's own type to the game window.
@@ -77,7 +79,8 @@ public:
     void sendMessage(XWindow window, const char* type, int format, long l0, long l1, long l2);
     // WM_PROTOCOLS with WM_DELETE_WINDOW: the close button of a window manager.
     void closeAsWindowManager(XWindow window);
-    // Asks the window manager to minimise (iconify) the window.
+    // Asks the window manager to minimise (iconify) the window; without a window manager,
+    // unmaps it as one would.
     void minimise(XWindow window);
     // Asks the window manager to bring the window back (_NET_ACTIVE_WINDOW) and maps it.
     void restore(XWindow window);
@@ -93,6 +96,12 @@ public:
     // The window the window manager has made the active one (_NET_ACTIVE_WINDOW), 0 when none.
     XWindow activeWindow();
     void closeWindow(XWindow window);
+
+    // Follows the window's going: once watchGoing has been called for it, windowWent reads the
+    // events that came (waiting up to waitMs for one) and is true once the window has been
+    // unmapped or destroyed since.
+    void watchGoing(XWindow window);
+    bool windowWent(XWindow window, int waitMs);
 
     // Waits until a window manager manages new windows: it maps a probe window of its own
     // (asking again while the manager is still starting and drops requests) and sees it shown.

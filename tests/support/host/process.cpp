@@ -105,6 +105,14 @@ void ChildProcess::kill()
     pid_ = -1;
 }
 
+long ChildProcess::residentKb() const
+{
+    std::string status;
+    if (pid_ <= 0 || !readFile("/proc/" + std::to_string(pid_) + "/status", &status)) return -1;
+    const size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+}
+
 long ChildProcess::cpuTicks() const
 {
     if (pid_ <= 0) return -1;

@@ -30,6 +30,8 @@ public:
     pid_t pid() const { return pid_; }
     // User plus system processor time used so far, in clock ticks; -1 when unknown.
     long cpuTicks() const;
+    // Its resident memory (VmRSS) in kB; -1 when unknown.
+    long residentKb() const;
 
 private:
     bool reap(int options);

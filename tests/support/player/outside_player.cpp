@@ -50,6 +50,7 @@ bool OutsidePlayer::readScoreFile(std::string* content) const
 bool OutsidePlayer::start(const std::string& label, const std::vector<std::string>& arguments)
 {
     gameWindow_ = 0;
+    watchingGoing_ = gone_ = false;
     target_.starting(workDir_, outDir_);
     const std::string log = outDir_.empty() ? "/dev/null" : outDir_ + "/" + label + ".log";
     std::vector<std::string> command = target_.command();
@@ -109,7 +110,22 @@ bool OutsidePlayer::acknowledgeBox(const std::string& title, int timeoutMs)
     return answerBox(title, XK_Return, timeoutMs, "box");
 }
 
-XWindow OutsidePlayer::waitForGameWindow(int timeoutMs, XWindow other)
+bool OutsidePlayer::waitUntilIdle(int timeoutMs)
+{
+    long previous = game_.cpuTicks();
+    const bool idle = previous >= 0 && waitFor(
+                                           [&] {
+                                               const long now = game_.cpuTicks();
+                                               const bool quiet = now == previous;
+                                               previous = now;
+                                               return quiet;
+                                           },
+                                           timeoutMs, 100);
+    return idle ||
+           fail("the game's loop did not go quiet within " + std::to_string(timeoutMs) + " ms");
+}
+
+XWindow OutsidePlayer::waitForGameWindow(int timeoutMs, XWindow other, int pollMs)
 {
     XWindow found = 0;
     bool seen = waitFor(
@@ -122,20 +138,99 @@ XWindow OutsidePlayer::waitForGameWindow(int timeoutMs, XWindow other)
             }
             return false;
         },
-        timeoutMs);
+        timeoutMs, pollMs);
     gameWindow_ = seen ? found : 0;
     if (!seen) {
         fail("no game window (see " + outDir_ + ")");
         return 0;
     }
     // Wine maps the client area's own window a moment after the frame.
-    if (!waitFor([&] { return clientArea() != 0; }, timeoutMs)) {
+    if (!waitFor([&] { return clientArea() != 0; }, timeoutMs, pollMs)) {
         fail("the game window shows no client area");
         return 0;
     }
     target_.windowShown();
     focus();
     return gameWindow_;
+}
+
+XWindow OutsidePlayer::followGameWindow()
+{
+    const XWindow current = x_.findWindow(gameCaption);
+    if (current != 0) gameWindow_ = current;
+    return current;
+}
+
+XWindow OutsidePlayer::waitForWindow(const std::string& title, int timeoutMs, int pollMs)
+{
+    XWindow found = 0;
+    if (!waitFor([&] { return (found = x_.findWindow(title)) != 0; }, timeoutMs, pollMs)) {
+        fail("no window titled \"" + title + "\" within " + std::to_string(timeoutMs) + " ms");
+    }
+    return found;
+}
+
+bool OutsidePlayer::answerBoxIfShown(const std::string& title)
+{
+    const XWindow box = x_.findWindow(title);
+    if (box == 0) return false;
+    x_.focus(box);
+    x_.tapKey(XK_Return, 0);
+    return true;
+}
+
+bool OutsidePlayer::takeFocus(int timeoutMs)
+{
+    focus();
+    return waitFor([&] { return x_.inputFocus() == gameWindow_; }, timeoutMs, 10) ||
+           fail("the game window did not take the focus");
+}
+
+void OutsidePlayer::watchWindowGoing()
+{
+    x_.watchGoing(gameWindow_);
+    watchingGoing_ = true;
+    gone_ = false;
+}
+
+bool OutsidePlayer::windowGone(int waitMs)
+{
+    if (!gone_ && watchingGoing_) gone_ = x_.windowWent(gameWindow_, waitMs);
+    return gone_;
+}
+
+bool OutsidePlayer::waitForDrawnFrame(int timeoutMs, int pollMs)
+{
+    // The client area and its projection are looked up again only when the row cannot be
+    // read: a poll is one read of one row, quick enough for the start-up's timing.
+    XWindow client = 0;
+    Projection v;
+    const bool drawn = waitFor(
+        [&] {
+            if (client == 0) {
+                client = clientArea();
+                if (client == 0) return false;
+                v = view();
+            }
+            Shot row;
+            if (!x_.screenshot(client, &row, drawnFrameRow(v), 1)) {
+                client = 0;
+                return false;
+            }
+            return showsDrawnFrame(row, v, drawnFrameRow(v));
+        },
+        timeoutMs, pollMs);
+    return drawn ||
+           fail("the game window drew no frame within " + std::to_string(timeoutMs) + " ms");
+}
+
+bool OutsidePlayer::holdKeyUntilGone(XKey key, int timeoutMs)
+{
+    if (!watchingGoing_) watchWindowGoing();
+    x_.pressKey(key);
+    const bool gone = waitFor([&] { return windowGone(0) || !x_.exists(gameWindow_); }, timeoutMs);
+    x_.releaseKey(key);
+    return gone || fail("the game window did not go within " + std::to_string(timeoutMs) + " ms");
 }
 
 Projection OutsidePlayer::view()
@@ -155,15 +250,17 @@ bool OutsidePlayer::holdKeyUntil(XKey key, const std::function<bool(const Shot&)
     x_.pressKey(key);
     bool met = waitForShot(test, timeoutMs, note, deciding);
     x_.releaseKey(key);
-    return met;
+    return met || fail("the awaited picture did not show within " + std::to_string(timeoutMs) +
+                       " ms while the key was held");
 }
 
 bool OutsidePlayer::holdKeyUntilScreen(XKey key, GameScreen screen, int timeoutMs,
                                        const std::string& note, Shot* deciding)
 {
-    return holdKeyUntil(
-        key, [&](const Shot& s) { return readScreen(s, view()) == screen; }, timeoutMs, note,
-        deciding);
+    x_.pressKey(key);
+    const bool shown = waitForScreen(screen, timeoutMs, note, deciding);
+    x_.releaseKey(key);
+    return shown;
 }
 
 bool OutsidePlayer::holdKeyUntilExit(XKey key, int timeoutMs, int* code)
@@ -201,7 +298,7 @@ bool OutsidePlayer::waitForShot(const std::function<bool(const Shot&)>& test, in
             return !last.empty() && test(last);
         },
         timeoutMs);
-    save(last, met ? note : note + "-timeout");
+    if (!note.empty()) save(last, met ? note : note + "-timeout");
     if (deciding != nullptr) *deciding = last;
     return met;
 }

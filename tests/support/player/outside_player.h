@@ -41,9 +41,12 @@ public:
     OutsidePlayer(const OutsidePlayer&) = delete;
     OutsidePlayer& operator=(const OutsidePlayer&) = delete;
 
-    GameTarget& target() { return target_; }
-    XDriver& x() { return x_; }
     ChildProcess& process() { return game_; }
+    // The game's resident memory (VmRSS) in kB, -1 when unknown.
+    long residentKb() const { return game_.residentKb(); }
+    // Waits until the game's loop goes quiet: no processor time over a tenth of a second (as
+    // when it waits for messages while minimised).
+    bool waitUntilIdle(int timeoutMs);
     const std::string& workDir() const { return workDir_; }
     // Why the last call that returned false or 0 failed.
     const std::string& error() const { return error_; }
@@ -78,8 +81,48 @@ public:
     bool acknowledgeBox(const std::string& title, int timeoutMs = 20000);
     // Waits until the game window (caption "Sphere Snake") shows a client area and focuses it;
     // also after a re-creation: `other` is a window to ignore (the one just closed).
-    XWindow waitForGameWindow(int timeoutMs = 20000, XWindow other = 0);
+    // Looks every pollMs.
+    XWindow waitForGameWindow(int timeoutMs = 20000, XWindow other = 0, int pollMs = 20);
     XWindow gameWindow() const { return gameWindow_; }
+    // Plays the game window `window` (a program started by someone else: a script's).
+    void useGameWindow(XWindow window) { gameWindow_ = window; }
+    // The game window as it is now, without waiting: a new one after a screen-mode switch is
+    // taken up; 0 while none shows.
+    XWindow followGameWindow();
+    // Waits for a viewable window of any program titled `title`; 0 when none shows.
+    XWindow waitForWindow(const std::string& title, int timeoutMs, int pollMs = 50);
+    // Presses Return on a message box titled `title` if one shows now; true when one did.
+    bool answerBoxIfShown(const std::string& title);
+    // The place and size of the game window's own area, of its client area, and of the
+    // outermost window around it (a window manager's frame); false when it cannot be read.
+    bool windowGeometry(WindowGeometry* out) { return x_.geometry(gameWindow_, out); }
+    bool clientGeometry(WindowGeometry* out) { return x_.geometry(clientArea(), out); }
+    bool frameGeometry(WindowGeometry* out) { return x_.frameGeometry(gameWindow_, out); }
+    // True while a window exists, viewable or not (the game's windows come and go).
+    bool windowExists(XWindow window) { return x_.exists(window); }
+    // True while a viewable window titled `title` shows (a message box: "Error").
+    bool windowShown(const std::string& title) { return x_.findWindow(title) != 0; }
+    // The icon of that size the game window hands to X, ARGB values row by row.
+    bool windowIcon(int size, std::vector<uint32_t>* argb)
+    {
+        return x_.icon(gameWindow_, size, argb);
+    }
+    // A window of another program, made the active one (as Alt+Tab would), and its end; given
+    // a place (left, top), it is put there, else where the window manager puts it.
+    XWindow openOtherWindow(const std::string& title, int left = -1, int top = -1)
+    {
+        return x_.openOtherWindow(title, left, top);
+    }
+    void closeOtherWindow(XWindow window) { x_.closeWindow(window); }
+    // The place and size of another program's window; false when it cannot be read.
+    bool otherWindowGeometry(XWindow window, WindowGeometry* out)
+    {
+        return x_.geometry(window, out);
+    }
+    // Gives another program's window the keyboard focus, as a click on it would.
+    void focusOther(XWindow window) { x_.focus(window); }
+    // The game window's class (WM_CLASS's second string), "" when it has none.
+    std::string windowClass() { return x_.windowClass(gameWindow_); }
     // The window the game draws into, as it is now (0 when none is viewable).
     XWindow clientArea() { return target_.clientArea(x_, gameWindow_); }
     // The game's projection for its client area as it is now.
@@ -88,12 +131,24 @@ public:
     bool fullScreenWindow() { return target_.fullScreenWindow(x_, gameWindow_); }
     // Gives the game window the keyboard focus, as a click on it would.
     void focus() { x_.focus(gameWindow_); }
+    // The same, then waits until the server reports the focus there.
+    bool takeFocus(int timeoutMs);
     // What another program does: the switch message, minimise, restore. None waits.
     void switchScreenMode() { target_.switchScreenMode(x_, gameWindow_); }
     void minimise() { target_.minimise(x_, gameWindow_); }
     void restore() { target_.restore(x_, gameWindow_); }
     // The close button of a window manager.
     void close() { x_.closeAsWindowManager(gameWindow_); }
+    // A client message of any type and format to the game window, its data l0, l1, l2: what
+    // another program may send it over X, junk included.
+    void sendMessage(const char* type, int format, long l0, long l1, long l2)
+    {
+        x_.sendMessage(gameWindow_, type, format, l0, l1, l2);
+    }
+    // Follows the game window's going (unmapped or destroyed) from now on: windowGone reads
+    // what came, waiting up to waitMs, and stays true once it went.
+    void watchWindowGoing();
+    bool windowGone(int waitMs);
 
     // --- Keys
     void press(XKey key) { x_.pressKey(key); }
@@ -115,9 +170,15 @@ public:
     // A picture of the client area (empty when it is not viewable), saved when `note` is given.
     Shot shoot(const std::string& note = "");
     void save(const Shot& shot, const std::string& note);
-    // Takes pictures until `test` holds, or timeoutMs pass; the deciding one is saved as `note`.
+    // Takes pictures until `test` holds, or timeoutMs pass; the deciding one is saved as `note`
+    // (none without a note).
     bool waitForShot(const std::function<bool(const Shot&)>& test, int timeoutMs,
                      const std::string& note, Shot* deciding = nullptr);
+    // Waits until the client area shows a frame the game has drawn (showsDrawnFrame), reading
+    // one row every pollMs.
+    bool waitForDrawnFrame(int timeoutMs, int pollMs = 1);
+    // Holds a key down until the game window goes (the game ends), then lets it go.
+    bool holdKeyUntilGone(XKey key, int timeoutMs);
     // Waits until the overlay shows `screen`.
     bool waitForScreen(GameScreen screen, int timeoutMs, const std::string& note,
                        Shot* deciding = nullptr);
@@ -143,5 +204,6 @@ private:
     XWindow gameWindow_ = 0;
     int pictureNumber_ = 0;
     int answerHoldMs_ = 60;
+    bool watchingGoing_ = false, gone_ = false;
     std::string error_;
 };

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 namespace {
 
@@ -24,12 +25,22 @@ const char exitFile[] = "wine-exit-code.txt";
 
 std::string WineTarget::prepare()
 {
-    // Wine's own messages off, no .NET or HTML engine to install, and English boxes whatever
-    // the caller's locale.
+    // The environment of every Windows program of the project, as the scripts source it.
     setenv("WINEPREFIX", prefix_.c_str(), 1);
-    setenv("WINEDEBUG", "-all", 1);
-    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
+    std::string settings;
+    if (!readFile(SNAKE_WINE_ENV, &settings)) return std::string("cannot read ") + SNAKE_WINE_ENV;
+    std::istringstream lines(settings);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("export ", 0) != 0) continue;
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        std::string value = line.substr(equals + 1);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+            value = value.substr(1, value.size() - 2);
+        }
+        setenv(line.substr(7, equals - 7).c_str(), value.c_str(), 1);
+    }
     struct stat mark;
     if (stat((prefix_ + "/prefix-ready").c_str(), &mark) != 0) {
         return "the Wine prefix " + prefix_ + " is not prepared (the test windows.prefix does it)";

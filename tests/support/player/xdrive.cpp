@@ -9,13 +9,17 @@
 //                                          TITLE once there is one (default 30000 ms)
 //   xdrive answer yes|no [TIMEOUT_MS]      waits for the start-up question and answers it
 //   xdrive wait-drawn ID [TIMEOUT_MS]      waits until the game window ID shows a drawn frame,
-//                                          known by its green apple (default 30000 ms)
+//                                          known by its border lines (default 30000 ms)
 //   xdrive wait-screen ID SCREEN [TIMEOUT_MS]
 //                                          waits until the game window ID shows SCREEN:
 //                                          skill-menu, running, pause, death, level-complete
 //   xdrive hold-until-screen ID KEY SCREEN [TIMEOUT_MS]
 //                                          holds KEY down until the game window ID shows
 //                                          SCREEN (a key acts while it is held), then lets go
+//   xdrive hold-until-gone ID KEY [TIMEOUT_MS]
+//                                          holds KEY down until the game window ID goes (the
+//                                          game ended), then lets go
+//   xdrive class ID                        prints the window's class (WM_CLASS's second string)
 //   xdrive focus ID                        gives window ID the keyboard focus and waits (up
 //                                          to 2 s) until the server reports it there
 //   xdrive tap KEY [HOLD_MS]               presses and releases KEY, an X key symbol name
@@ -51,7 +55,8 @@ int usage()
                  "usage: xdrive [--wine] x-server WxHxD | wait-window TITLE [TIMEOUT_MS] |\n"
                  "              answer yes|no [TIMEOUT_MS] | wait-drawn ID [TIMEOUT_MS] |\n"
                  "              wait-screen ID SCREEN [TIMEOUT_MS] |\n"
-                 "              hold-until-screen ID KEY SCREEN [TIMEOUT_MS] | focus ID |\n"
+                 "              hold-until-screen ID KEY SCREEN [TIMEOUT_MS] |\n"
+                 "              hold-until-gone ID KEY [TIMEOUT_MS] | class ID | focus ID |\n"
                  "              tap KEY [HOLD_MS] | shot ID FILE\n");
     return 2;
 }
@@ -62,30 +67,6 @@ XWindow windowId(const char* text)
     char* end = nullptr;
     const unsigned long id = std::strtoul(text, &end, 0);
     return end != text && *end == '\0' ? id : 0;
-}
-
-int waitWindow(XDriver& driver, const char* title, int timeoutMs)
-{
-    XWindow found = 0;
-    if (!waitFor([&] { return (found = driver.findWindow(title)) != 0; }, timeoutMs, 50)) {
-        std::fprintf(stderr, "xdrive: no window titled \"%s\" within %d ms\n", title, timeoutMs);
-        return 1;
-    }
-    std::printf("%lu\n", found);
-    return 0;
-}
-
-// The game's picture: the client area of window ID as the target finds it.
-bool picture(GameTarget& target, XDriver& driver, XWindow window, Shot* out, Projection* view)
-{
-    const XWindow client = target.clientArea(driver, window);
-    WindowGeometry where;
-    if (client == 0 || !driver.geometry(client, &where) || !driver.screenshot(client, out)) {
-        return false;
-    }
-    view->width = where.width;
-    view->height = where.height;
-    return true;
 }
 
 // The screens by their names on the command line.
@@ -106,30 +87,6 @@ bool screenNamed(const std::string& name, GameScreen* screen)
         }
     }
     return false;
-}
-
-// Waits until the game window shows `screen`, holding `key` meanwhile when it is not NoSymbol.
-int waitScreen(GameTarget& target, XDriver& driver, XWindow window, GameScreen screen, KeySym key,
-               int timeoutMs)
-{
-    if (key != NoSymbol) driver.pressKey(key);
-    GameScreen seen = GameScreen::Other;
-    const bool shown = waitFor(
-        [&] {
-            Shot shot;
-            Projection view;
-            seen = picture(target, driver, window, &shot, &view) ? readScreen(shot, view)
-                                                                 : GameScreen::Other;
-            return seen == screen;
-        },
-        timeoutMs, 20);
-    if (key != NoSymbol) driver.releaseKey(key);
-    if (!shown) {
-        std::fprintf(stderr,
-                     "xdrive: window %lu did not show the %s within %d ms (it shows the %s)\n",
-                     window, screenName(screen), timeoutMs, screenName(seen));
-    }
-    return shown ? 0 : 1;
 }
 
 // Runs a private Xvfb until a signal to end comes; the end of the parent (the script) sends one.
@@ -157,29 +114,12 @@ int xServer(const char* screen)
     return 0;
 }
 
-// A drawn frame of the game always shows the green apple; a window not yet drawn shows black
-// or the server's background weave, neither of which has green in it.
-int waitDrawn(GameTarget& target, XDriver& driver, XWindow window, int timeoutMs)
+// Saves the game's picture and prints its size and the pixels of each of the game's colours.
+int shot(OutsidePlayer& player, const char* file)
 {
-    const bool drawn = waitFor(
-        [&] {
-            Shot shot;
-            Projection view;
-            return picture(target, driver, window, &shot, &view) &&
-                   !findBlobs(classify(shot), Colour::Green, 20).empty();
-        },
-        timeoutMs, 50);
-    if (!drawn)
-        std::fprintf(stderr, "xdrive: window %lu drew no frame within %d ms\n", window, timeoutMs);
-    return drawn ? 0 : 1;
-}
-
-int shot(GameTarget& target, XDriver& driver, XWindow window, const char* file)
-{
-    Shot picture;
-    Projection view;
-    if (!::picture(target, driver, window, &picture, &view)) {
-        std::fprintf(stderr, "xdrive: window %lu cannot be read\n", window);
+    const Shot picture = player.shoot();
+    if (picture.empty()) {
+        std::fprintf(stderr, "xdrive: window %lu cannot be read\n", player.gameWindow());
         return 1;
     }
     if (!writePng(file, picture.width, picture.height, picture.rgb)) {
@@ -201,6 +141,13 @@ int shot(GameTarget& target, XDriver& driver, XWindow window, const char* file)
     }
     std::printf("\n");
     return 0;
+}
+
+// The verb's outcome: 0, or 1 with the player's reason on stderr.
+int outcome(OutsidePlayer& player, bool done)
+{
+    if (!done) std::fprintf(stderr, "xdrive: %s\n", player.error().c_str());
+    return done ? 0 : 1;
 }
 
 }  // namespace
@@ -228,46 +175,53 @@ int main(int argc, char** argv)
     } else {
         target = std::make_unique<LinuxTarget>("sphere-snake");
     }
+    // The scripts start the game themselves: the player plays the window they name.
+    OutsidePlayer player(*target, driver, "/");
     auto timeoutAt = [&](int index) { return argc > index ? std::atoi(argv[index]) : 30000; };
     const XWindow window = windowId(argv[2]);
+    player.useGameWindow(window);
     GameScreen screen;
+    const KeySym key = argc > 3 ? XStringToKeysym(argv[3]) : NoSymbol;
     if (command == "wait-window" && argc <= 4) {
-        return waitWindow(driver, argv[2], timeoutAt(3));
+        const XWindow found = player.waitForWindow(argv[2], timeoutAt(3));
+        if (found != 0) std::printf("%lu\n", found);
+        return outcome(player, found != 0);
     }
     if (command == "answer" && argc <= 4 &&
         (std::strcmp(argv[2], "yes") == 0 || std::strcmp(argv[2], "no") == 0)) {
-        OutsidePlayer player(*target, driver, "/");
-        if (player.answerStartQuestion(std::strcmp(argv[2], "yes") == 0, timeoutAt(3))) return 0;
-        std::fprintf(stderr, "xdrive: %s\n", player.error().c_str());
-        return 1;
+        return outcome(player,
+                       player.answerStartQuestion(std::strcmp(argv[2], "yes") == 0, timeoutAt(3)));
     }
     if (command == "wait-drawn" && argc <= 4 && window != 0) {
-        return waitDrawn(*target, driver, window, timeoutAt(3));
+        return outcome(player, player.waitForDrawnFrame(timeoutAt(3), 20));
     }
     if (command == "wait-screen" && argc <= 5 && window != 0 && screenNamed(argv[3], &screen)) {
-        return waitScreen(*target, driver, window, screen, NoSymbol, timeoutAt(4));
+        return outcome(player, player.waitForScreen(screen, timeoutAt(4), ""));
     }
     if (command == "hold-until-screen" && argc <= 6 && argc >= 5 && window != 0 &&
-        XStringToKeysym(argv[3]) != NoSymbol && screenNamed(argv[4], &screen)) {
-        return waitScreen(*target, driver, window, screen, XStringToKeysym(argv[3]), timeoutAt(5));
+        key != NoSymbol && screenNamed(argv[4], &screen)) {
+        return outcome(player, player.holdKeyUntilScreen(key, screen, timeoutAt(5), ""));
+    }
+    if (command == "hold-until-gone" && argc <= 5 && argc >= 4 && window != 0 && key != NoSymbol) {
+        return outcome(player, player.holdKeyUntilGone(key, timeoutAt(4)));
+    }
+    if (command == "class" && argc == 3 && window != 0) {
+        const std::string name = player.windowClass();
+        if (!name.empty()) std::printf("%s\n", name.c_str());
+        return name.empty() ? 1 : 0;
     }
     if (command == "focus" && argc == 3 && window != 0) {
-        driver.focus(window);
-        const bool focused = waitFor([&] { return driver.inputFocus() == window; }, 2000, 10);
-        if (!focused) std::fprintf(stderr, "xdrive: window %lu did not take the focus\n", window);
-        return focused ? 0 : 1;
+        return outcome(player, player.takeFocus(2000));
     }
     if (command == "tap" && argc <= 4) {
-        const KeySym key = XStringToKeysym(argv[2]);
-        if (key == NoSymbol) {
+        const KeySym tapped = XStringToKeysym(argv[2]);
+        if (tapped == NoSymbol) {
             std::fprintf(stderr, "xdrive: no key symbol named %s\n", argv[2]);
             return 2;
         }
-        driver.tapKey(key, argc == 4 ? std::atoi(argv[3]) : 50);
+        player.tap(tapped, argc == 4 ? std::atoi(argv[3]) : 50);
         return 0;
     }
-    if (command == "shot" && argc == 4 && window != 0) {
-        return shot(*target, driver, window, argv[3]);
-    }
+    if (command == "shot" && argc == 4 && window != 0) return shot(player, argv[3]);
     return usage();
 }

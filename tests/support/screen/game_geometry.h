@@ -16,6 +16,16 @@ constexpr double FIELD_TOP = 6.0;
 constexpr double CELL_SIZE = 0.5;
 constexpr double SPHERE_RADIUS = 0.25;
 constexpr int FIELD_CELLS = 23;  // columns and rows where the head lives
+// The border's four corners: top left, top right, bottom left, bottom right.
+constexpr double BORDER_CORNERS[4][2] = {{FIELD_LEFT, FIELD_TOP},
+                                         {FIELD_RIGHT, FIELD_TOP},
+                                         {FIELD_LEFT, FIELD_BOTTOM},
+                                         {FIELD_RIGHT, FIELD_BOTTOM}};
+// Where an apple may lie: the game draws its cells from x = -6 to 3.5 and y = -5 to 4.5.
+constexpr double APPLE_LEFT = -6.0;
+constexpr double APPLE_RIGHT = 3.5;
+constexpr double APPLE_BOTTOM = -5.0;
+constexpr double APPLE_TOP = 4.5;
 
 // The camera: a vertical field of view of 45 degrees, near 1, far 100; the playfield plane 16
 // units in front of it and the text plane one unit nearer.
@@ -23,14 +33,16 @@ constexpr double FIELD_OF_VIEW_DEGREES = 45.0;
 constexpr double PLAYFIELD_DISTANCE = 16.0;
 constexpr double TEXT_DISTANCE = 15.0;
 
-// The overlay's lines on the text plane: the seven heads-up lines start at x = 5 (there is no
+// The overlay's lines on the text plane: the HEADS_UP_LINES heads-up lines start at x = 5 (there is no
 // line at 0.5 and -0.5); the screens' block lines start at x = -6, at the heights 3 to -3.
+constexpr int HEADS_UP_LINES = 7;
+constexpr int BLOCK_LINES = 7;
 constexpr double HEADS_UP_X = 5.0;
-constexpr double HEADS_UP_ROWS[7] = {5.5, 4.5, 3.5, 2.5, 1.5, -1.5, -2.5};
-constexpr const char* HEADS_UP_LABELS[7] = {
+constexpr double HEADS_UP_ROWS[HEADS_UP_LINES] = {5.5, 4.5, 3.5, 2.5, 1.5, -1.5, -2.5};
+constexpr const char* HEADS_UP_LABELS[HEADS_UP_LINES] = {
     "FPS: ", "Points: ", "Snakes: ", "Level: ", "Highscore: ", "Apples left: ", "Apples: "};
 constexpr double BLOCK_X = -6.0;
-constexpr double BLOCK_ROWS[7] = {3, 2, 1, 0, -1, -2, -3};
+constexpr double BLOCK_ROWS[BLOCK_LINES] = {3, 2, 1, 0, -1, -2, -3};
 
 // A playfield cell: x and y in playfield units, on the 0.5 grid.
 struct FieldCell {
@@ -40,6 +52,11 @@ struct FieldCell {
     bool operator!=(const FieldCell& other) const { return !(*this == other); }
 };
 std::string describe(const FieldCell& cell);
+// True for a cell where the head lives: strictly inside the border.
+inline bool fieldContains(const FieldCell& c)
+{
+    return c.x > FIELD_LEFT && c.x < FIELD_RIGHT && c.y > FIELD_BOTTOM && c.y < FIELD_TOP;
+}
 
 // The game's projection for a viewport of width x height pixels filling the window: the field
 // of view above, the aspect width / height.

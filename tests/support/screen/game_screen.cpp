@@ -60,8 +60,8 @@ namespace {
 
 GameScreen screenOf(const ColourMap& map, const Projection& view, const std::vector<Box>& masks)
 {
-    bool ink[7];
-    for (int i = 0; i < 7; ++i) {
+    bool ink[BLOCK_LINES];
+    for (int i = 0; i < BLOCK_LINES; ++i) {
         ink[i] = countInk(map, blockRow(view, BLOCK_ROWS[i]), masks) >= INK_PRESENT;
     }
     bool r3 = ink[0], r2 = ink[1], r1 = ink[2], r0 = ink[3], m1 = ink[4], m2 = ink[5], m3 = ink[6];
@@ -220,11 +220,13 @@ std::string asPrinted(const GlyphSet& glyphs, const std::string& text)
 HeadsUp readHeadsUp(const GlyphSet& glyphs, const Shot& shot, const Projection& view)
 {
     HeadsUp hud;
-    int* values[7] = {&hud.fps,  &hud.points,     &hud.snakes, &hud.level,
-                      &hud.best, &hud.applesLeft, &hud.apples};
+    int* values[] = {&hud.fps,  &hud.points,     &hud.snakes, &hud.level,
+                     &hud.best, &hud.applesLeft, &hud.apples};
+    static_assert(sizeof values / sizeof values[0] == HEADS_UP_LINES,
+                  "a value of HeadsUp for every heads-up line");
     InkImage ink = textInk(shot, view);
     hud.ok = true;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < HEADS_UP_LINES; ++i) {
         LinePlace place = hudLinePlace(glyphs, view, HEADS_UP_ROWS[i]);
         LineReading line = readLine(glyphs, ink, place.area, place.penX, place.baseline);
         hud.lines[i] = line.ok ? line.text : "?";
@@ -251,6 +253,52 @@ HeadsUp readHeadsUp(const GlyphSet& glyphs, const Shot& shot, const Projection& 
 std::string describe(const HeadsUp& hud)
 {
     std::string text;
-    for (int i = 0; i < 7; ++i) text += (i ? " | " : "") + hud.lines[i];
+    for (int i = 0; i < HEADS_UP_LINES; ++i) text += (i ? " | " : "") + hud.lines[i];
     return text;
+}
+
+Shot asDrawnFor800x600(const Shot& shot, int clientHeight)
+{
+    const Projection full;
+    const int missing = full.height - clientHeight;
+    if (missing <= 0) return shot;
+    Shot padded;
+    padded.width = shot.width;
+    padded.height = missing + shot.height;
+    padded.rgb.assign(static_cast<size_t>(missing) * shot.width * 3, 0);
+    padded.rgb.insert(padded.rgb.end(), shot.rgb.begin(), shot.rgb.end());
+    return padded;
+}
+
+int drawnFrameRow(const Projection& view)
+{
+    return view.height / 2 + 4;
+}
+
+bool showsDrawnFrame(const Shot& shot, const Projection& view, int firstRow)
+{
+    const int y = drawnFrameRow(view) - firstRow;
+    if (y < 0 || y >= shot.height) return false;
+    auto white = [&](int x) {
+        if (x < 0 || x >= shot.width) return false;
+        const uint8_t* p = shot.at(x, y);
+        return p[0] > 160 && p[1] > 160 && p[2] > 160;
+    };
+    auto whiteNear = [&](double fieldX) {
+        double px, py;
+        view.toScreen(fieldX, 0, 0, &px, &py);
+        const int column = static_cast<int>(std::lround(px));
+        for (int dx = -3; dx <= 3; ++dx) {
+            if (white(column + dx)) return true;
+        }
+        return false;
+    };
+    // Lit: any channel above 15. The border, the head and an apple on this row light a few.
+    const int x0 = std::min(60, shot.width), x1 = std::min(x0 + 600, shot.width);
+    int lit = 0;
+    for (int x = x0; x < x1; ++x) {
+        const uint8_t* p = shot.at(x, y);
+        lit += (p[0] | p[1] | p[2]) & 0xf0 ? 1 : 0;
+    }
+    return whiteNear(FIELD_LEFT) && whiteNear(FIELD_RIGHT) && lit < (x1 - x0) / 5;
 }

@@ -72,9 +72,24 @@ std::string asPrinted(const GlyphSet& glyphs, const std::string& text);
 struct HeadsUp {
     bool ok = false;
     int fps = 0, points = 0, snakes = 0, level = 0, best = 0, applesLeft = 0, apples = 0;
-    std::string lines[7];  // what each line reads
-    std::string error;     // the first line that does not read as its label and a number
+    std::string lines[HEADS_UP_LINES];  // what each line reads
+    std::string error;  // the first line that does not read as its label and a number
 };
 HeadsUp readHeadsUp(const GlyphSet& glyphs, const Shot& shot, const Projection& view);
 // The lines as read, for failure messages: "FPS: 60 | Points: 10 | ...".
 std::string describe(const HeadsUp& hud);
+
+// The game sets its viewport for the 800 x 600 client area it asks for, and OpenGL keeps it at
+// the bottom-left corner. Where the screen leaves the client area less height (a framed window
+// on a screen of its size, or a fallback window whose frame lies within 800 x 600), the picture
+// is read as drawn: the rows the client area lacks at the top are added, black. (The shot may
+// also miss rows at the bottom, where the window reaches past the screen.)
+Shot asDrawnFor800x600(const Shot& shot, int clientHeight);
+
+// The window row the drawn-frame test reads: just below the centre, clear of the menu's text.
+int drawnFrameRow(const Projection& view);
+// True when the picture shows a frame the game has drawn: the border's left and right lines
+// white on the row drawnFrameRow, which is otherwise mostly black. A window not yet drawn shows
+// black or the server's background weave. The picture may be a strip of the window whose first
+// row is the window's row `firstRow` (a strip is quick enough to poll).
+bool showsDrawnFrame(const Shot& shot, const Projection& view, int firstRow = 0);

@@ -139,9 +139,14 @@ std::vector<FieldCell> cellsShowing(const ColourMap& shot, const Projection& vie
     if (shot.width <= 0 || shot.height <= 0) return cells;
     double probe = 0.6 * SPHERE_RADIUS * view.pixelsPerUnit();
     int reach = static_cast<int>(std::ceil(probe));
-    for (int iy = -12; iy <= 12; ++iy) {
-        for (int ix = -14; ix <= 10; ++ix) {
-            FieldCell cell{ix * 0.5f, iy * 0.5f};
+    // Every cell from border to border: a head lost at the border lies on its line.
+    const int left = static_cast<int>(std::lround(FIELD_LEFT / CELL_SIZE));
+    const int right = static_cast<int>(std::lround(FIELD_RIGHT / CELL_SIZE));
+    const int bottom = static_cast<int>(std::lround(FIELD_BOTTOM / CELL_SIZE));
+    const int top = static_cast<int>(std::lround(FIELD_TOP / CELL_SIZE));
+    for (int iy = bottom; iy <= top; ++iy) {
+        for (int ix = left; ix <= right; ++ix) {
+            FieldCell cell{static_cast<float>(ix * CELL_SIZE), static_cast<float>(iy * CELL_SIZE)};
             double cx, cy;
             view.toScreen(cell.x, cell.y, 0, &cx, &cy);
             int total = 0, matching = 0;
