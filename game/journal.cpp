@@ -917,25 +917,7 @@ std::string replayReport()
 
 void closeReplay()
 {
-    replay.bytes.clear();
-    replay.bytes.shrink_to_fit();
-    replay.decoder = Decoder(&replay.bytes);
-    replay.open = false;
-    replay.game = GameHooks();
-    replay.newStartUp = nullptr;
-    std::memset(replay.keys, 0, sizeof replay.keys);
-    replay.haveRecord = false;
-    replay.served = 0;
-    replay.asked = false;
-    replay.finished = false;
-    replay.cut = false;
-    replay.digestMatched = false;
-    replay.reachedEnd = false;
-    replay.updates = 0;
-    replay.astrayAt = 0;
-    replay.realClock = 0;
-    replay.dueClock = 0;
-    replay.lastTick = 0;
-    replay.firstFullScreen = 0;
+    replay = Replay();
+    replay.decoder = Decoder(&replay.bytes);  // the fresh record's own bytes
     hostServices = HostServices();
 }
