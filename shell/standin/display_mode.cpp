@@ -545,6 +545,7 @@ void standinStartDisplayWatcher()
         sigemptyset(&reaping.sa_mask);
         reaping.sa_flags = SA_RESTART | SA_NOCLDSTOP;
         sigaction(SIGCHLD, &reaping, nullptr);
+        reapWatcher(0);  // a watcher that ended before the handler was there
     }
 }
 
