@@ -149,3 +149,12 @@ void placeStartingSnake()
     const Vec3 origin = {0.0f, 0.0f, 0.0f};
     snake.init(DIR_UP, 0.25f, origin, gameState.startInterval);
 }
+
+int startRulesAlone(GameWindow* window, int* keyTable)
+{
+    hostWindow = window;
+    hostKeys = keyTable;
+    startNewGame();
+    placeStartingSnake();
+    return 1;
+}

@@ -107,6 +107,9 @@ void resetGameState();
 // quadric and the second after the scene's set-up; a replay without a window runs both alone.
 void startNewGame();
 void placeStartingSnake();
+// The start-up hook of a game on the rules alone (a replay without a window, the rules' tests):
+// keeps the window and the key table, then both parts above; always 1.
+int startRulesAlone(GameWindow* window, int* keyTable);
 
 // The generator's state, for the digest of the rules' state (game/journal.h).
 unsigned int gameRandomState();

@@ -587,16 +587,6 @@ void playUpdate(void (*update)(DWORD))
     playChecks();
 }
 
-// The rules' own start-up, for a replay without a window.
-int startRulesAlone(GameWindow* window, int* keyTable)
-{
-    hostWindow = window;
-    hostKeys = keyTable;
-    startNewGame();
-    placeStartingSnake();
-    return 1;
-}
-
 // Serves one start-up record to the game's start-up hook.
 int playStartUp(int (*init)(GameWindow*, int*), GameWindow* window)
 {

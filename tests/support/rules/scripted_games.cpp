@@ -182,19 +182,6 @@ void seekApples(Loop& loop, bool bonus, Done done)
     }
 }
 
-}  // namespace
-
-int rulesInitGame(GameWindow* window, int* keyTable)
-{
-    hostWindow = window;
-    hostKeys = keyTable;
-    startNewGame();
-    placeStartingSnake();
-    return 1;
-}
-
-namespace {
-
 void noDraw() {}
 void noShutdown() {}
 
@@ -202,7 +189,7 @@ void noShutdown() {}
 
 GameHooks rulesHooks()
 {
-    const GameHooks hooks = {rulesInitGame, updateFrame, noDraw, noShutdown};
+    const GameHooks hooks = {startRulesAlone, updateFrame, noDraw, noShutdown};
     return hooks;
 }
 

@@ -8,11 +8,7 @@
 
 #include <functional>
 
-// The rules' part of the start-up hook, without a window or a font: what a game in the
-// harness runs as initGame.
-int rulesInitGame(GameWindow* window, int* keyTable);
-
-// The hooks of a game on the rules alone: rulesInitGame, updateFrame, nothing to draw or shut.
+// The hooks of a game on the rules alone: startRulesAlone, updateFrame, nothing to draw or shut.
 GameHooks rulesHooks();
 
 // The games of the table.
